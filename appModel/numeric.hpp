@@ -1,0 +1,162 @@
+/**
+ * @file numeric.hpp
+ * @brief Exact integers and correctly rounded doubles shared by the "=" engine
+ *        and the graph expression language.
+ * @details Every conversion between text, exact integers and doubles goes
+ *          through here, so both evaluators agree on rounding, on the
+ *          4300-digit text limit and on the size bound that keeps GMP from
+ *          ever seeing a result it would abort on.
+ */
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace calc {
+
+/** @brief Arbitrary-precision signed integer. */
+using BigInt = mpz_class;
+
+/**
+ * @brief A failure of evaluation whose only content is its message.
+ * @details Raised by the tokenizer, the conversions, the math library and the
+ *          graph expression evaluator; nothing in the model catches it.
+ */
+class EvaluationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** @brief Most decimal digits an integer may have when read from or written to text. */
+inline constexpr std::size_t kMaxDecimalDigits = 4300;
+
+/**
+ * @brief Largest exact integer result, in bits (about 1.26 million decimal digits).
+ * @details A factorial, power or product whose result would be larger is refused
+ *          before anything is computed.
+ */
+inline constexpr double kMaxResultBits = 4194304.0;
+
+/**
+ * @brief Budget of exact-integer result bits for one whole evaluation.
+ * @details Bounds a chain of large operations in one press, not only each one.
+ */
+inline constexpr double kMaxEvaluationBits = 2 * kMaxResultBits;
+
+/** @brief Message of every refusal by the size bound. */
+inline constexpr const char* kTooLargeMessage = "Error: Result is too large.";
+
+/**
+ * @brief Tells whether a text is a plain decimal number.
+ * @param text candidate text
+ * @return true for an optional "+" or "-", then digits with at most one ".",
+ *         at least one digit in all (5., .5, -007 are numbers; ".", "-", 1.2.3 are not)
+ */
+bool is_decimal_text(std::string_view text);
+
+/**
+ * @brief Nearest double to a decimal text, ties to even.
+ * @details Beyond the double range the result is an infinity of the text's sign;
+ *          below it, a zero of that sign. Locale independent.
+ * @param text a decimal number, optionally signed, optionally with an exponent
+ *        part (e or E, optional sign, digits); the caller has checked the form
+ * @return the correctly rounded double
+ */
+double nearest_double(std::string_view text);
+
+/**
+ * @brief Reads a decimal integer text.
+ * @param text optional sign and one or more digits (leading zeros allowed)
+ * @return the integer
+ * @exception EvaluationError when the text is not of that form or has more than
+ *            kMaxDecimalDigits digits
+ */
+BigInt parse_integer(std::string_view text);
+
+/**
+ * @brief Decimal text of an integer, "-" first when negative.
+ * @param value the integer
+ * @return its digits
+ * @exception EvaluationError when it has more than kMaxDecimalDigits digits
+ *            (checked before any conversion work is done)
+ */
+std::string integer_text(const BigInt& value);
+
+/**
+ * @brief Nearest double to an integer, ties to even.
+ * @param value the integer
+ * @return the rounded value
+ * @exception EvaluationError when the rounded magnitude exceeds the largest finite double
+ */
+double integer_to_double(const BigInt& value);
+
+/**
+ * @brief Correctly rounded double quotient of two integers.
+ * @param numerator dividend
+ * @param denominator divisor, not zero
+ * @return the nearest double to numerator / denominator (subnormals rounded once);
+ *         an infinity of the quotient's sign when it is beyond the double range
+ */
+double quotient_to_double(const BigInt& numerator, const BigInt& denominator);
+
+/**
+ * @brief Shortest round-trip text of a double.
+ * @details nan, inf, -inf; zeros as 0.0 and -0.0; otherwise the shortest digits
+ *          that read back to the same double, positional for decimal exponents
+ *          from -4 to 15 (1000000000000000.0, 0.0001) and with an exponent
+ *          otherwise (1e+16, 1e-05, 1.8446744073709552e+19).
+ * @param value any double
+ * @return its text form
+ */
+std::string double_text(double value);
+
+/**
+ * @brief Refuses a power whose exact result would exceed the size bound.
+ * @details Decided by the estimate exponent × log2|base| alone; bases 0, 1 and -1
+ *          pass for any exponent. Charges the running evaluation's budget.
+ * @param base the base
+ * @param exponent a non-negative exponent
+ * @exception EvaluationError with kTooLargeMessage when too large
+ */
+void check_power_size(const BigInt& base, const BigInt& exponent);
+
+/**
+ * @brief Refuses a factorial whose exact result would exceed the size bound.
+ * @details Decided by log2 of Gamma(n + 1). Charges the running evaluation's budget.
+ * @param n a non-negative integer
+ * @exception EvaluationError with kTooLargeMessage when too large
+ */
+void check_factorial_size(const BigInt& n);
+
+/**
+ * @brief Refuses a product whose exact result would exceed the size bound.
+ * @param a one factor
+ * @param b the other factor
+ * @exception EvaluationError with kTooLargeMessage when too large
+ */
+void check_product_size(const BigInt& a, const BigInt& b);
+
+/**
+ * @brief Bounds the total exact-integer work of one evaluation.
+ * @details While a scope is alive, every size check also draws its result bits
+ *          from a shared budget of kMaxEvaluationBits; the check that would
+ *          overdraw it refuses. Scopes nest: only the outermost one counts.
+ */
+class WorkScope {
+public:
+    /** @brief Opens the budget when no scope is open yet. */
+    WorkScope();
+    /** @brief Closes the budget if this scope opened it. */
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    bool outermost;
+};
+
+}  // namespace calc

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# @file dev.sh
+# @brief One entry point for developers and CI: installs what is missing,
+#        builds, and then starts the calculator or runs the test suite.
+#
+# Usage: ./dev.sh run     build and start the calculator
+#        ./dev.sh test    build and run every test (under Xvfb when no display)
+#        ./dev.sh build   only install and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian packages the build, the program and the tests need.
+PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev tklib
+          fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
+          xdotool imagemagick desktop-file-utils clang libclang-rt-14-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$(nproc)"
+}
+
+# Runs a command on the current display, or on a private Xvfb when there is none.
+with_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
+
+install_missing
+case "${1:-run}" in
+    build) build ;;
+    run)   build; exec ./build/orlek-calc ;;
+    test)  build; with_display ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
+    *)     echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+esac
