@@ -1,1 +1,50 @@
-// placeholder: being written
+/**
+ * @file value.cpp
+ * @brief Conversions of the evaluation's value kinds.
+ */
+#include "appModel/value.hpp"
+
+#include <cmath>
+
+namespace calc {
+namespace {
+
+/** @brief Message for a conversion of the empty value (a missing operand). */
+constexpr const char* kMissingOperand = "Error: An operand is missing.";
+
+}  // namespace
+
+double as_double(const Value& v) {
+    if (v.is_empty()) throw EvaluationError(kMissingOperand);
+    if (const double* d = v.number()) return *d;
+    if (const BigInt* i = v.integer()) return integer_to_double(*i);
+    const std::string& t = *v.text();
+    if (!is_decimal_text(t)) throw EvaluationError("Error: '" + t + "' is not a number.");
+    return nearest_double(t);
+}
+
+BigInt as_integer(const Value& v) {
+    if (v.is_empty()) throw EvaluationError(kMissingOperand);
+    if (const BigInt* i = v.integer()) return *i;
+    if (const std::string* t = v.text()) return parse_integer(*t);
+    const double d = *v.number();
+    if (!std::isfinite(d) || std::trunc(d) != d) {
+        throw EvaluationError("Error: " + double_text(d) + " is not a whole number.");
+    }
+    return BigInt(d);  // exact: a finite whole double is an integer
+}
+
+std::string as_text(const Value& v) {
+    if (v.is_empty()) return kEmptyValueText;
+    if (const std::string* t = v.text()) return *t;
+    if (const BigInt* i = v.integer()) return integer_text(*i);
+    return double_text(*v.number());
+}
+
+bool is_zero(const Value& v) {
+    // A BigInt is tested directly: one beyond the double range is still not zero.
+    if (const BigInt* i = v.integer()) return sgn(*i) == 0;
+    return as_double(v) == 0.0;
+}
+
+}  // namespace calc

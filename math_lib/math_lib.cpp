@@ -1,1 +1,60 @@
-// placeholder: being written
+/**
+ * @file math_lib.cpp
+ * @brief The arithmetic behind the "=" key.
+ */
+#include "math_lib/math_lib.hpp"
+
+#include <cmath>
+
+namespace calc::math_lib {
+
+double add(double a, double b) { return a + b; }
+
+double sub(double a, double b) { return a - b; }
+
+double mul(double a, double b) { return a * b; }
+
+double div(double a, double b) {
+    if (b == 0.0) throw EvaluationError(kDivisionByZeroMessage);
+    return a / b;
+}
+
+BigInt fac(const BigInt& n) {
+    if (n < 0) throw EvaluationError(kNegativeFactorialMessage);
+    // The estimate refuses before GMP ever sees an argument it could not finish.
+    check_factorial_size(n);
+    BigInt result;
+    mpz_fac_ui(result.get_mpz_t(), n.get_ui());
+    return result;
+}
+
+BigInt power(const BigInt& x, const BigInt& y) {
+    if (y < 0) throw EvaluationError(kNegativeExponentMessage);
+    if (y == 0) return BigInt(1);
+    // These bases keep their size whatever the exponent, which may not fit a word.
+    if (x == 0 || x == 1) return x;
+    if (x == -1) return BigInt(mpz_odd_p(y.get_mpz_t()) ? -1 : 1);
+    check_power_size(x, y);
+    BigInt result;
+    mpz_pow_ui(result.get_mpz_t(), x.get_mpz_t(), y.get_ui());
+    return result;
+}
+
+double double_power(double x, double y) {
+    if (x == 0.0 && y < 0.0 && std::isfinite(y)) throw EvaluationError(kZeroNegativePowerMessage);
+    const double result = std::pow(x, y);
+    if (std::isinf(result) && std::isfinite(x) && std::isfinite(y)) {
+        throw EvaluationError(kPowerOverflowMessage);
+    }
+    return result;
+}
+
+double root(double x, double n) {
+    if (n == 0.0) throw EvaluationError(kZerothRootMessage);
+    if (x < 0.0 && std::fmod(n, 2.0) == 0.0) throw EvaluationError(kEvenRootMessage);
+    const double exponent = 1.0 / n;
+    if (x < 0.0) return -double_power(-x, exponent);
+    return double_power(x, exponent);
+}
+
+}  // namespace calc::math_lib

@@ -1,0 +1,108 @@
+/**
+ * @file math_lib.hpp
+ * @brief The arithmetic behind the "=" key and its refusals.
+ * @details Pure functions; they know nothing of tokens, stacks or the display.
+ *          Every refusal raises an EvaluationError with a fixed message.
+ */
+#pragma once
+
+#include "appModel/numeric.hpp"
+
+namespace calc::math_lib {
+
+/** @brief Refusal of a zero divisor. */
+inline constexpr const char* kDivisionByZeroMessage = "Error: Division by zero is not allowed.";
+/** @brief Refusal of a negative factorial argument. */
+inline constexpr const char* kNegativeFactorialMessage =
+    "Error: Factorial can only be calculated for non-negative integers.";
+/** @brief Refusal of a negative exponent of an exact power. */
+inline constexpr const char* kNegativeExponentMessage = "Error: Exponent should be natural number.";
+/** @brief Refusal of a root of degree zero. */
+inline constexpr const char* kZerothRootMessage = "Error: Zeroth root is not defined.";
+/** @brief Refusal of an even root of a negative radicand. */
+inline constexpr const char* kEvenRootMessage =
+    "Error: Even root of a negative number does not exist in real numbers.";
+/** @brief Refusal of a double power that overflows from finite operands. */
+inline constexpr const char* kPowerOverflowMessage = "Error: Result of the power is too large.";
+/** @brief Refusal of zero raised to a negative power. */
+inline constexpr const char* kZeroNegativePowerMessage =
+    "Error: Zero cannot be raised to a negative power.";
+
+/**
+ * @brief Sum of two doubles.
+ * @param a left operand
+ * @param b right operand
+ * @return a + b, rounded to nearest; overflow gives an infinity
+ */
+double add(double a, double b);
+
+/**
+ * @brief Difference of two doubles.
+ * @param a left operand
+ * @param b right operand
+ * @return a - b, rounded to nearest; overflow gives an infinity
+ */
+double sub(double a, double b);
+
+/**
+ * @brief Product of two doubles.
+ * @param a left operand
+ * @param b right operand
+ * @return a × b, rounded to nearest; overflow gives an infinity
+ */
+double mul(double a, double b);
+
+/**
+ * @brief Quotient of two doubles.
+ * @param a dividend
+ * @param b divisor
+ * @return a / b
+ * @exception EvaluationError kDivisionByZeroMessage when b is zero
+ */
+double div(double a, double b);
+
+/**
+ * @brief Exact factorial.
+ * @param n the argument
+ * @return n!
+ * @exception EvaluationError kNegativeFactorialMessage for n < 0;
+ *            kTooLargeMessage when n! would exceed the size bound
+ */
+BigInt fac(const BigInt& n);
+
+/**
+ * @brief Exact power.
+ * @details Bases 0, 1 and -1 are answered for any non-negative exponent, even
+ *          one far too large for a machine word, since their results stay small.
+ * @param x base
+ * @param y exponent
+ * @return x to the power y (1 when y is 0, also for x = 0)
+ * @exception EvaluationError kNegativeExponentMessage for y < 0;
+ *            kTooLargeMessage when the result would exceed the size bound
+ */
+BigInt power(const BigInt& x, const BigInt& y);
+
+/**
+ * @brief Power of doubles, as the standard power function gives it.
+ * @param x base
+ * @param y exponent
+ * @return x to the power y
+ * @exception EvaluationError kPowerOverflowMessage when finite operands overflow;
+ *            kZeroNegativePowerMessage for a zero base and a negative finite exponent
+ */
+double double_power(double x, double y);
+
+/**
+ * @brief The n-th root of x, taken as x to the power 1/n.
+ * @details No dedicated square or cube root: the rounding of 1/n shows in the
+ *          result (the root of degree 3 of 1000 is 9.999999999999998). A degree
+ *          that is not a whole number counts as odd.
+ * @param x radicand
+ * @param n degree
+ * @return the root; for a negative radicand and an odd degree, -((-x)^(1/n))
+ * @exception EvaluationError kZerothRootMessage when n is 0 (checked first);
+ *            kEvenRootMessage when x < 0 and n is even; the failures of double_power
+ */
+double root(double x, double n);
+
+}  // namespace calc::math_lib
