@@ -1,0 +1,73 @@
+/**
+ * @file equals.hpp
+ * @brief The whole press of "=" without the window: pre-check, tokenizer,
+ *        conversion, evaluation, trace and the text the display shows.
+ * @details Free functions so that tests, benchmarks and fuzzers drive the
+ *          engine without Tk; the controller's methods forward to them.
+ */
+#pragma once
+
+#include "appModel/value.hpp"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+/** @brief Display text when the pre-check refuses the expression. */
+inline constexpr const char* kSyntaxErrorDisplay = "SYNTAX ERROR";
+/** @brief Display text when evaluation answers "ERROR". */
+inline constexpr const char* kInvalidExprDisplay = "INVALID EXPR";
+/** @brief Display text when evaluation answers "ERROR DIV 0". */
+inline constexpr const char* kDivByZeroDisplay = "DIV BY ZERO";
+/** @brief Start of the tokenizer's message; the offending character follows. */
+inline constexpr const char* kInvalidCharMessage = "Neplatný znak ve výrazu: ";
+
+/**
+ * @brief Cheap textual pre-check for doubled operators.
+ * @param expression the display text
+ * @return "ERROR" when it contains "**", "++", "//", "--", "√√" or "^^"; otherwise "ok"
+ */
+std::string basic_syntax_error_handle(std::string_view expression);
+
+/**
+ * @brief Splits an expression into number tokens and one-character operator tokens.
+ * @details A "-" at the start or after + - * / ( is a sign and starts a number;
+ *          white space is skipped without ending a number. "√" is one character.
+ * @param expression UTF-8 text
+ * @return the tokens in order (none for the empty text)
+ * @exception EvaluationError "Neplatný znak ve výrazu: " followed by the first
+ *            character that fits no rule (a whole UTF-8 character; a byte that is
+ *            not valid UTF-8 is written as \\xHH)
+ */
+std::vector<std::string> tokenize(std::string_view expression);
+
+/**
+ * @brief The text the display shows for an evaluation result.
+ * @details A number is never shown as anything but its value: a double shows its
+ *          text form without a final ".0"; a BigInt its digits; an operand text
+ *          as typed when it holds a "." and does not end in "0", as its double
+ *          form when it holds a "." and ends in "0" (2.50 shows 2.5), and as its
+ *          integer otherwise (007 shows 7).
+ * @param result the evaluation's outcome
+ * @return the display text, or "INVALID EXPR" / "DIV BY ZERO" for the two error results
+ * @exception EvaluationError for the empty value, an infinity or not-a-number, and
+ *            an integer of more than 4300 digits
+ */
+std::string display_text(const Value& result);
+
+/**
+ * @brief One press of "=" from display text to display text.
+ * @details Writes the trace of every stage to trace (nothing when the pre-check
+ *          refuses). A failure leaves the lines written so far in the trace.
+ * @param expression the unchanged display text
+ * @param trace where the trace lines go
+ * @return the new display text
+ * @exception EvaluationError from the tokenizer, the conversions, the math
+ *            library, the size bound or display_text; the display keeps its text
+ */
+std::string evaluate_equals(const std::string& expression, std::ostream& trace);
+
+}  // namespace calc

@@ -1,0 +1,110 @@
+/**
+ * @file calculator.hpp
+ * @brief Infix-to-postfix conversion and postfix evaluation behind the "=" key.
+ */
+#pragma once
+
+#include "appModel/operators.hpp"
+#include "appModel/value.hpp"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+/** @brief Evaluation result of a token the evaluation cannot use (an unclosed "("). */
+inline constexpr const char* kErrorResult = "ERROR";
+/** @brief Evaluation result of a division by zero. */
+inline constexpr const char* kDivZeroResult = "ERROR DIV 0";
+
+/** @brief A last-in-first-out list of values; tokens are held as text values. */
+class Stack {
+public:
+    /** @brief Bottom first; the top is the last element. */
+    std::vector<Value> items;
+
+    /** @brief Puts an item on top. @param item the value */
+    void push(Value item);
+    /**
+     * @brief Removes the top item.
+     * @return the top item, or the empty value (and no change) when the stack is empty,
+     *         so a missing operand surfaces as a conversion failure later
+     */
+    Value pop();
+    /** @return the top item without removing it; the empty value on an empty stack */
+    Value peek() const;
+    /** @return true when there is no item */
+    bool is_empty() const;
+};
+
+/**
+ * @brief Converts and evaluates the tokens of one press of "=".
+ * @details Created afresh for every press and discarded afterwards.
+ */
+class Calculator {
+public:
+    std::string expression;            ///< the expression text, including the final "="
+    std::vector<std::string> postfix;  ///< set by the caller from convert_to_postfix
+    Value result{BigInt(0)};           ///< set by the caller from eval_postfix_expr
+    PrecTable prec_table{};            ///< filled by the constructor
+
+    /** @brief Stores the expression and fills the precedence table. @param expression the text */
+    explicit Calculator(std::string expression);
+
+    /**
+     * @brief Whether a token is a number.
+     * @param token a token
+     * @return true exactly when as_double of the token as a text value succeeds
+     */
+    static bool is_operand(std::string_view token);
+
+    /**
+     * @brief Whether a token is one of the operators + - * / ! ^ √.
+     * @param token a token
+     * @return true for those seven
+     */
+    static bool is_operator(std::string_view token);
+
+    /**
+     * @brief Rewrites infix tokens in postfix order.
+     * @details Malformed numbers are skipped, an unmatched ")" is dropped after
+     *          flushing the operators before it, and an unclosed "(" goes to the
+     *          output, where evaluation answers "ERROR".
+     * @param tokens a token list ending with "="
+     * @return the postfix list, ending with "="
+     */
+    std::vector<std::string> convert_to_postfix(const std::vector<std::string>& tokens) const;
+
+    /**
+     * @brief Evaluates a postfix list.
+     * @details The whole evaluation draws on one work budget, so a chain of large
+     *          factorials or powers is refused, not only a single one.
+     * @param postfix the list, ending with "="
+     * @param trace where the division trace lines go
+     * @return the value on the stack at "=" (the empty value when there is none);
+     *         kErrorResult for a token it cannot use or when more than one value is
+     *         left at "=" (nothing is silently dropped); kDivZeroResult for a zero divisor
+     * @exception EvaluationError for a missing or malformed operand and for refusals
+     *            of the math library or of the size bound
+     */
+    Value eval_postfix_expr(const std::vector<std::string>& postfix, std::ostream& trace) const;
+};
+
+/**
+ * @brief Pops the operands of one operator and applies it.
+ * @details The first value popped is the right operand. A division first traces
+ *          its divisor and answers a zero divisor with kDivZeroResult (after the
+ *          line "Result =  ERROR DIV 0") without dividing.
+ * @param arity how many operands to pop
+ * @param op the operator token
+ * @param stack the value stack
+ * @param trace where the division trace lines go
+ * @return a double for + - * / √, a BigInt for ! and ^, or kDivZeroResult
+ * @exception EvaluationError for a missing or malformed operand, an unknown
+ *            operator, and the refusals of the math library
+ */
+Value execute_operation(int arity, std::string_view op, Stack& stack, std::ostream& trace);
+
+}  // namespace calc
