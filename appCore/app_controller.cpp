@@ -1,0 +1,33 @@
+/**
+ * @file app_controller.cpp
+ * @brief The application controller: the "=" pipeline and the "Graph" command
+ *        wired to the window.
+ */
+#include "appCore/app_controller.hpp"
+
+#include <iostream>
+
+namespace calc {
+
+AppController::AppController(NoEventLoop)
+    : backend{[this](const std::string& text) { count(text); },
+              [this](const std::string& text) { graph(text); }},
+      ui(std::make_unique<CalculatorUI>(backend)) {}
+
+AppController::AppController() : AppController(NoEventLoop{}) {
+    ui->run();
+}
+
+void AppController::count(const std::string& expression) {
+    (void)expression;  // the evaluation pipeline is not wired in yet
+}
+
+void AppController::graph(const std::string& expression) {
+    (void)expression;  // the graph command is not wired in yet
+}
+
+CalculatorUI& AppController::window() {
+    return *ui;
+}
+
+}  // namespace calc

@@ -1,0 +1,60 @@
+/**
+ * @file tcl_call.hpp
+ * @brief Calls Tcl commands built from object lists, never from script text.
+ * @details Every word is its own Tcl_Obj, so no text, whatever characters it
+ *          holds, can change which command runs or what it does.
+ */
+#pragma once
+
+#include <tcl.h>
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace calc::tcl {
+
+/** @brief A new string object. @param s its text (UTF-8) @return the object, reference count 0 */
+inline Tcl_Obj* obj(std::string_view s) {
+    return Tcl_NewStringObj(s.data(), static_cast<int>(s.size()));
+}
+/** @brief A new string object. @param s its text @return the object */
+inline Tcl_Obj* obj(const char* s) { return obj(std::string_view(s)); }
+/** @brief A new string object. @param s its text @return the object */
+inline Tcl_Obj* obj(const std::string& s) { return obj(std::string_view(s)); }
+/** @brief A new integer object. @param v its value @return the object */
+inline Tcl_Obj* obj(int v) { return Tcl_NewIntObj(v); }
+/** @brief A new double object. @param v its value @return the object */
+inline Tcl_Obj* obj(double v) { return Tcl_NewDoubleObj(v); }
+/** @brief An existing object, passed through. @param o the object @return o */
+inline Tcl_Obj* obj(Tcl_Obj* o) { return o; }
+
+/**
+ * @brief A list object of the given elements.
+ * @param items elements (each from obj())
+ * @return the list, reference count 0
+ */
+inline Tcl_Obj* list(std::initializer_list<Tcl_Obj*> items) {
+    return Tcl_NewListObj(static_cast<int>(items.size()), items.begin());
+}
+
+/**
+ * @brief Runs one command at global level, each argument one word.
+ * @param interp the interpreter
+ * @param words the command name and its arguments (anything obj() accepts)
+ * @return the command's result as text
+ * @exception std::runtime_error carrying Tcl's error message when the command fails
+ */
+template <class... Words>
+std::string call(Tcl_Interp* interp, Words&&... words) {
+    Tcl_Obj* objv[] = {obj(std::forward<Words>(words))...};
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    const int rc = Tcl_EvalObjv(interp, static_cast<int>(sizeof...(Words)), objv, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    std::string result = Tcl_GetStringResult(interp);
+    if (rc != TCL_OK) throw std::runtime_error(result);
+    return result;
+}
+
+}  // namespace calc::tcl

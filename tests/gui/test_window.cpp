@@ -1,0 +1,219 @@
+/**
+ * @file test_window.cpp
+ * @brief The calculator window on real Tk widgets: editing keys, layout and
+ *        styles read back from the widgets, and the key press failure boundary.
+ */
+#include "appModel/numeric.hpp"
+#include "calc/calculator_ui.hpp"
+#include "calc/tcl_call.hpp"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calc::CalculatorUI;
+namespace tcl = calc::tcl;
+
+/** @brief A window whose backend records what it receives and can be told to throw. */
+class WindowTest : public testing::Test {
+protected:
+    std::vector<std::string> counted;
+    std::vector<std::string> graphed;
+    bool throw_on_count = false;
+    calc::Backend backend{
+        [this](const std::string& text) {
+            counted.push_back(text);
+            if (throw_on_count) throw calc::EvaluationError("Neplatný znak ve výrazu: X");
+        },
+        [this](const std::string& text) { graphed.push_back(text); }};
+    CalculatorUI ui{backend};
+
+    /** @brief Widget path of the key with this text, found among the window's buttons. */
+    std::string key_path(const std::string& text) {
+        std::istringstream children(tcl::call(ui.interp(), "winfo", "children", "."));
+        for (std::string path; children >> path;) {
+            if (tcl::call(ui.interp(), "winfo", "class", path) == "Button" &&
+                tcl::call(ui.interp(), path, "cget", "-text") == text) {
+                return path;
+            }
+        }
+        throw std::runtime_error("no key " + text);
+    }
+
+    /** @brief Presses a key through its Tcl command and returns the display text. */
+    std::string press(const std::string& key) {
+        tcl::call(ui.interp(), key_path(key), "invoke");
+        return ui.display_text();
+    }
+
+    std::string cget(const std::string& path, const char* option) {
+        return tcl::call(ui.interp(), path, "cget", option);
+    }
+};
+
+TEST_F(WindowTest, EditingKeysChangeTheDisplayCharacterByCharacter) {
+    struct Step {
+        const char* key;
+        const char* display;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{"7", "7"}, {"+", "7+"}, {"2", "7+2"}, {"⌫", "7+"}, {"C", ""}},
+        {{"√", "√"}, {"⌫", ""}},
+        {{"⌫", ""}, {"C", ""}},
+        {{"2", "2"}, {"√", "2√"}, {"9", "2√9"}, {"⌫", "2√"}, {"⌫", "2"}},
+        {{"(", "("}, {"X", "(X"}, {"^", "(X^"}, {".", "(X^."}, {"!", "(X^.!"}, {")", "(X^.!)"}},
+    };
+    for (const auto& steps : sequences) {
+        ui.set_display("");
+        for (const Step& s : steps) EXPECT_EQ(press(s.key), s.display) << "after key " << s.key;
+    }
+    ui.set_display("SYNTAX ERROR");
+    EXPECT_EQ(press("5"), "SYNTAX ERROR5");
+    EXPECT_TRUE(counted.empty());
+    EXPECT_TRUE(graphed.empty());
+}
+
+TEST_F(WindowTest, EqualsAndGraphHandTheTextToTheBackendAndLeaveTheDisplay) {
+    ui.set_display("2√9");
+    EXPECT_EQ(press("="), "2√9");
+    EXPECT_EQ(press("Graph"), "2√9");
+    EXPECT_EQ(counted, std::vector<std::string>{"2√9"});
+    EXPECT_EQ(graphed, std::vector<std::string>{"2√9"});
+}
+
+TEST_F(WindowTest, LongTextKeepsItsEndInViewAndANewResultShowsItsStart) {
+    for (int i = 0; i < 40; ++i) press(i % 2 ? "+" : "9");
+    tcl::call(ui.interp(), "update", "idletasks");
+    std::istringstream view(tcl::call(ui.interp(), ".display", "xview"));
+    double first = 0, last = 0;
+    view >> first >> last;
+    EXPECT_GT(first, 0.0);
+    EXPECT_DOUBLE_EQ(last, 1.0);
+
+    ui.set_display(std::string(200, '7'));
+    tcl::call(ui.interp(), "update", "idletasks");
+    std::istringstream result_view(tcl::call(ui.interp(), ".display", "xview"));
+    result_view >> first;
+    EXPECT_DOUBLE_EQ(first, 0.0);
+}
+
+TEST_F(WindowTest, WindowIsAFixedDarkSixHundredByFourHundred) {
+    tcl::call(ui.interp(), "update");
+    EXPECT_EQ(tcl::call(ui.interp(), "wm", "title", "."), "Orlek Calculator Project");
+    EXPECT_EQ(tcl::call(ui.interp(), "winfo", "width", "."), "600");
+    EXPECT_EQ(tcl::call(ui.interp(), "winfo", "height", "."), "400");
+    EXPECT_EQ(tcl::call(ui.interp(), "wm", "resizable", "."), "0 0");
+    EXPECT_EQ(cget(".", "-background"), "#121212");
+
+    const std::map<const char*, const char*> display_options = {
+        {"-textvariable", "display_str"}, {"-justify", "left"}, {"-state", "readonly"},
+        {"-readonlybackground", "#222222"}, {"-foreground", "#FFFFFF"}, {"-relief", "flat"},
+        {"-highlightthickness", "0"}};
+    for (const auto& [option, value] : display_options) EXPECT_EQ(cget(".display", option), value) << option;
+    const std::string font = cget(".display", "-font");
+    EXPECT_TRUE(font == "Consolas 36" || font == "{DejaVu Sans Mono} 36") << font;
+    EXPECT_EQ(tcl::call(ui.interp(), "grid", "info", ".display"),
+              "-in . -column 0 -row 0 -columnspan 6 -rowspan 1 -ipadx 0 -ipady 0 -padx {10 2} -pady 10 -sticky nesw");
+}
+
+TEST_F(WindowTest, EveryKeySitsInItsCellWithItsColoursAndPaddings) {
+    struct Expected {
+        const char* key;
+        int row, column, span;
+        const char *background, *active, *foreground, *padx;
+        int pady;
+    };
+    const Expected table[] = {
+        {"⌫", 0, 6, 1, "#FF5252", "#DC2626", "#FFFFFF", "2", 8},
+        {"C", 0, 7, 1, "#FF5252", "#DC2626", "#FFFFFF", "2", 8},
+        {"Graph", 0, 8, 2, "#D1BE5A", "#E0CD69", "#333333", "2 10", 8},
+        {"7", 1, 0, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "10 2", 2},
+        {"8", 1, 2, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"9", 1, 4, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"+", 1, 6, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "20 2", 2},
+        {"-", 1, 8, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2 10", 2},
+        {"4", 2, 0, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "10 2", 2},
+        {"5", 2, 2, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"6", 2, 4, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"/", 2, 6, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "20 2", 2},
+        {"*", 2, 8, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2 10", 2},
+        {"1", 3, 0, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "10 2", 2},
+        {"2", 3, 2, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"3", 3, 4, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "2", 2},
+        {"^", 3, 6, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "20 2", 2},
+        {"√", 3, 8, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2 10", 2},
+        {"0", 4, 0, 2, "#2C2C2C", "#3A3A3A", "#FFFFFF", "10 2", 2},
+        {".", 4, 2, 1, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2", 2},
+        {"(", 4, 3, 1, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2", 2},
+        {")", 4, 4, 1, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2", 2},
+        {"!", 4, 5, 1, "#3D3D3D", "#4D4D4D", "#FFFFFF", "2", 2},
+        {"X", 4, 6, 2, "#3D3D3D", "#4D4D4D", "#FFFFFF", "20 2", 2},
+        {"=", 4, 8, 2, "#22C55E", "#16A34A", "#FFFFFF", "2 10", 2},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.key);
+        const std::string path = key_path(e.key);
+        const std::string padx = std::string(e.padx).find(' ') == std::string::npos
+                                     ? std::string(e.padx)
+                                     : "{" + std::string(e.padx) + "}";
+        std::ostringstream expected_grid;
+        expected_grid << "-in . -column " << e.column << " -row " << e.row << " -columnspan " << e.span
+                      << " -rowspan 1 -ipadx 0 -ipady 0 -padx " << padx << " -pady " << e.pady
+                      << " -sticky nesw";
+        EXPECT_EQ(tcl::call(ui.interp(), "grid", "info", path), expected_grid.str());
+        EXPECT_EQ(cget(path, "-background"), e.background);
+        EXPECT_EQ(cget(path, "-activebackground"), e.active);
+        EXPECT_EQ(cget(path, "-foreground"), e.foreground);
+        EXPECT_EQ(cget(path, "-activeforeground"), e.foreground);
+        EXPECT_EQ(cget(path, "-relief"), "flat");
+        EXPECT_EQ(cget(path, "-borderwidth"), "0");
+        EXPECT_EQ(cget(path, "-highlightthickness"), "0");
+        const std::string font = cget(path, "-font");
+        EXPECT_TRUE(font == "Consolas 18" || font == "{DejaVu Sans Mono} 18") << font;
+    }
+}
+
+TEST_F(WindowTest, GridShareAndLayoutLeaveNoKeyClippedOrOverlapping) {
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_EQ(tcl::call(ui.interp(), "grid", "columnconfigure", ".", c, "-weight"), "1");
+        EXPECT_EQ(tcl::call(ui.interp(), "grid", "columnconfigure", ".", c, "-uniform"), "rows");
+    }
+    EXPECT_EQ(tcl::call(ui.interp(), "grid", "rowconfigure", ".", 0, "-weight"), "0");
+    tcl::call(ui.interp(), "update");
+    auto geometry = [&](const std::string& key) {
+        const std::string p = key_path(key);
+        auto num = [&](const char* what) { return std::stoi(tcl::call(ui.interp(), "winfo", what, p)); };
+        return std::array<int, 4>{num("x"), num("y"), num("width"), num("height")};
+    };
+    // The keypad rows share the height below the display equally.
+    const int row_height = geometry("7")[3];
+    for (const char* key : {"4", "1", "0"}) EXPECT_NEAR(geometry(key)[3], row_height, 1) << key;
+    // The top row fits: nothing overlaps and "Graph" ends inside the window.
+    const auto back = geometry("⌫"), clear = geometry("C"), graph = geometry("Graph");
+    EXPECT_LE(back[0] + back[2], clear[0]);
+    EXPECT_LE(clear[0] + clear[2], graph[0]);
+    EXPECT_LE(graph[0] + graph[2], 600);
+    // The ten columns are really equal: "7" and "+" are equally wide but for their paddings.
+    EXPECT_NEAR(geometry("7")[2] + 12, geometry("+")[2] + 22, 2);
+}
+
+TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
+    throw_on_count = true;
+    ui.set_display("2X");
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(tcl::call(ui.interp(), key_path("="), "invoke"));  // TCL_OK: no background error
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Neplatný znak ve výrazu: X"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_EQ(ui.display_text(), "2X");
+    EXPECT_EQ(press("1"), "2X1");
+}
+
+}  // namespace
