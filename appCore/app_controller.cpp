@@ -5,6 +5,8 @@
  */
 #include "appCore/app_controller.hpp"
 
+#include "appCore/equals.hpp"
+
 #include <iostream>
 
 namespace calc {
@@ -19,7 +21,7 @@ AppController::AppController() : AppController(NoEventLoop{}) {
 }
 
 void AppController::count(const std::string& expression) {
-    (void)expression;  // the evaluation pipeline is not wired in yet
+    ui->set_display(evaluate_equals(expression, std::cout));
 }
 
 void AppController::graph(const std::string& expression) {

@@ -1,0 +1,87 @@
+/**
+ * @file test_controller.cpp
+ * @brief The "=" and "Graph" keys end to end on a real window: what the display
+ *        shows, the trace on standard output and the reports on standard error.
+ */
+#include "appCore/app_controller.hpp"
+#include "calc/tcl_call.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using calc::AppController;
+namespace tcl = calc::tcl;
+
+/** @brief A controller with its window, driven through the keys' own commands. */
+class ControllerTest : public testing::Test {
+protected:
+    AppController app{AppController::NoEventLoop{}};
+
+    /** @brief Presses one key the way a click does, through the key's Tcl command. */
+    void press(const std::string& key) { tcl::call(app.window().interp(), "::calc::key", key); }
+
+    /** @brief Sets the display, presses a key and returns the display afterwards. */
+    std::string after(const std::string& display, const std::string& key) {
+        app.window().set_display(display);
+        press(key);
+        return app.window().display_text();
+    }
+
+    /** @brief Number of top-level windows besides the calculator. */
+    int plot_windows() {
+        std::istringstream children(tcl::call(app.window().interp(), "winfo", "children", "."));
+        int n = 0;
+        for (std::string path; children >> path;) {
+            n += tcl::call(app.window().interp(), "winfo", "toplevel", path) == path;
+        }
+        return n;
+    }
+};
+
+TEST_F(ControllerTest, EqualsShowsTheResultOrAMessage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"10/4", "2.5"},          {"5/0", "DIV BY ZERO"},       {"1**2", "SYNTAX ERROR"},
+        {"(2+3", "INVALID EXPR"}, {"0.1+0.2", "0.30000000000000004"},
+        {"2^100", "1267650600228229401496703205376"},          {"3√27", "3"},
+        {"3!^2", "36"},           {"2(3)", "INVALID EXPR"},     {"2.50", "2.5"},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& [display, shown] : cases) EXPECT_EQ(after(display, "="), shown) << display;
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ControllerTest, EqualsWritesTheTraceOfEveryStage) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(after("2+3", "="), "5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Expression:  2+3=\n"
+              "CREATED CALCULATOR\n"
+              "TOKENIZED\n"
+              "TOKENS:  2\n"
+              "TOKENS:  +\n"
+              "TOKENS:  3\n"
+              "TOKENS:  =\n"
+              "CONVERTED TO POSTFIX:  ['2', '3', '+', '=']\n"
+              "RESULT:  5.0\n");
+}
+
+TEST_F(ControllerTest, AFailedEvaluationIsReportedAndLeavesTheDisplay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2X", "Neplatný znak ve výrazu: X"}, {"5+", ""}, {"", ""}};
+    for (const auto& [display, message] : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(after(display, "="), display);
+        const std::string report = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << display << ": " << report;
+        EXPECT_NE(report.find(message), std::string::npos) << report;
+    }
+    EXPECT_EQ(after("7", "+"), "7+");  // the window still edits
+}
+
+}  // namespace
