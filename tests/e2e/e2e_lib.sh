@@ -1,0 +1,137 @@
+# @file e2e_lib.sh
+# @brief Shared steps of the end-to-end tests: start the calculator on the
+#        current X display, find its keys on the screen, press them with real
+#        pointer clicks, read its standard output and close it like a user.
+#
+# Sourced by the test scripts; expects CALC (the program) and WM_CLOSE (the
+# helper that sends a window-manager close request) to be set.
+
+set -euo pipefail
+
+readonly CALC_TITLE="Orlek Calculator Project"
+# Seconds any single wait may take before the test gives up.
+readonly WAIT_LIMIT=15
+
+# Grid place of every key: "row column column-span" in the window's ten
+# uniform columns; row 0 is the display row, rows 1-4 the keypad.
+declare -A KEY_PLACE=(
+    ["⌫"]="0 6 1" ["C"]="0 7 1" ["Graph"]="0 8 2"
+    ["7"]="1 0 2" ["8"]="1 2 2" ["9"]="1 4 2" ["+"]="1 6 2" ["-"]="1 8 2"
+    ["4"]="2 0 2" ["5"]="2 2 2" ["6"]="2 4 2" ["/"]="2 6 2" ["*"]="2 8 2"
+    ["1"]="3 0 2" ["2"]="3 2 2" ["3"]="3 4 2" ["^"]="3 6 2" ["√"]="3 8 2"
+    ["0"]="4 0 2" ["."]="4 2 1" ["("]="4 3 1" [")"]="4 4 1" ["!"]="4 5 1"
+    ["X"]="4 6 2" ["="]="4 8 2"
+)
+
+WORK=$(mktemp -d)
+OUT="$WORK/stdout"
+ERR="$WORK/stderr"
+CALC_PID=""
+WIN=""
+WIN_W=0
+ROW_Y=()
+
+# Ends a program still running when the test stops early, and removes the scratch files.
+cleanup() {
+    if [ -n "$CALC_PID" ] && kill -0 "$CALC_PID" 2>/dev/null; then
+        kill "$CALC_PID" 2>/dev/null || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Prints the message and what the program wrote so far, then fails the test.
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- standard output ---" >&2; cat "$OUT" >&2 2>/dev/null || true
+    echo "--- standard error ---" >&2; cat "$ERR" >&2 2>/dev/null || true
+    exit 1
+}
+
+# Polls a shell condition every 50 ms until it holds; fails after WAIT_LIMIT seconds.
+# $1: what is awaited (for the failure message); rest: the condition command.
+wait_until() {
+    local what=$1; shift
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    while ! "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+window_viewable() { xwininfo -id "$WIN" 2>/dev/null | grep -q 'IsViewable'; }
+
+# Reads the colour runs down one pixel column of the window and keeps, as the
+# centre of each keypad row, the middle of every run at least 15 pixels tall
+# that is not the window background. Column 8 holds a key in every row
+# ("Graph", "-", "*", "√", "="), so five runs mean the window is fully drawn.
+measure_rows() {
+    local x=$1
+    import -window "$WIN" "$WORK/shot.png" 2>/dev/null || return 1
+    mapfile -t ROW_Y < <(convert "$WORK/shot.png" -crop "1x100000+${x}+0" +repage txt:- \
+        | awk -F'[ ,:]+' '
+            /^#/ { next }
+            { y = $2; c = $0; sub(/.*#/, "", c); c = substr(c, 1, 6)
+              if (c != prev) { flush(); start = y; prev = c }
+              last = y }
+            END { flush() }
+            function flush() {
+                if (prev != "" && prev != "121212" && last - start + 1 >= 15)
+                    print int((start + last) / 2)
+            }')
+    [ "${#ROW_Y[@]}" -eq 5 ]
+}
+
+# Starts the calculator with its output captured, waits until its window is
+# shown and drawn, and measures where the keypad rows are.
+start_calc() {
+    "$CALC" >"$OUT" 2>"$ERR" &
+    CALC_PID=$!
+    WIN=$(timeout "$WAIT_LIMIT" xdotool search --sync --name "^${CALC_TITLE}\$" | head -n1) \
+        || fail "no window titled \"$CALC_TITLE\""
+    wait_until "the window to be shown" window_viewable
+    WIN_W=$(xwininfo -id "$WIN" | awk '/^ *Width:/ { print $2 }')
+    # Hovering changes a key's colour: keep the pointer off the window while measuring.
+    xdotool mousemove --window "$WIN" "$((WIN_W + 40))" 5
+    wait_until "the keypad to be drawn" measure_rows "$((WIN_W * 8 / 10 + 6))"
+}
+
+# Clicks each named key in turn at the centre of its grid cell.
+press() {
+    local key row col span x
+    for key in "$@"; do
+        [ -n "${KEY_PLACE[$key]+set}" ] || fail "unknown key $key"
+        read -r row col span <<<"${KEY_PLACE[$key]}"
+        x=$(( (2 * col + span) * WIN_W / 20 ))
+        xdotool mousemove --window "$WIN" "$x" "${ROW_Y[$row]}" click 1
+    done
+}
+
+calc_ended() { ! kill -0 "$CALC_PID" 2>/dev/null; }
+line_count_at_least() { [ "$(wc -l <"$OUT")" -ge "$1" ]; }
+stderr_not_empty() { [ -s "$ERR" ]; }
+
+# Waits until standard output holds at least $1 lines.
+wait_for_lines() { wait_until "$1 lines of trace" line_count_at_least "$1"; }
+
+# Fails unless the lines of standard output from line $1 on are exactly the
+# remaining arguments.
+expect_lines_from() {
+    local from=$1; shift
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(tail -n "+$from" "$OUT")
+    [ "$actual" = "$expected" ] || fail "trace from line $from differs; expected:
+$expected"
+}
+
+# Asks the main window to close as a window manager would and checks that
+# the program then ends with status 0.
+close_and_expect_success() {
+    "$WM_CLOSE" "$WIN" || fail "could not send the close request"
+    wait_until "the program to end after its window was closed" calc_ended
+    local status=0
+    wait "$CALC_PID" || status=$?
+    CALC_PID=""
+    [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+}

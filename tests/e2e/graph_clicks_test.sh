@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# @file graph_clicks_test.sh
+# @brief Real clicks on "Graph" with X^2 in the display must open a second
+#        top-level window without any report; closing the calculator window
+#        while the plot is open must still end the program with status 0.
+#
+# Usage: graph_clicks_test.sh PROGRAM WM_CLOSE_HELPER
+CALC=$1 WM_CLOSE=$2
+source "$(dirname "$0")/e2e_lib.sh"
+
+# Windows on the display that are shown and carry a title, one id a line.
+titled_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort -u; }
+
+# True once a titled window exists that was not there before the press.
+new_window_shown() {
+    NEW_WINDOWS=$(comm -13 <(printf '%s\n' "$BEFORE") <(titled_windows))
+    [ -n "$NEW_WINDOWS" ]
+}
+
+start_calc
+BEFORE=$(titled_windows)
+
+press X ^ 2 Graph
+wait_until "a plot window" new_window_shown
+
+# An error dialog would also be a new window: the press must have written
+# neither a report nor the trace line of a formula that could not be read.
+sleep 0.5
+[ -s "$ERR" ] && fail "standard error is not empty after Graph"
+grep -q '^Chyba ve výrazu: ' "$OUT" && fail "the formula X^2 was refused"
+
+close_and_expect_success
+echo "PASS"
