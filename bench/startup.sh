@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# @file startup.sh
+# @brief Start-up time and peak memory of the calculator next to a plain wish
+#        script that builds the same window (bench/baseline.tcl), the floor for
+#        any Tk program of this shape.
+#
+# Usage: bench/startup.sh [PROGRAM [RUNS]]
+#   PROGRAM  the calculator (default: build/orlek-calc)
+#   RUNS     measured starts of each (default: 15), after two unmeasured ones
+#
+# Each start is timed from exec until the window is shown and its "=" key is
+# drawn; peak memory is the process's VmHWM once the window has been idle for
+# a moment. The two programs alternate, and which goes first swaps every
+# round. Runs on $DISPLAY, or on a private Xvfb when there is none.
+# Needs g++, the X11 headers (libx11-dev) and wish8.6 (tk8.6).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "${1:-$here/../build/orlek-calc}")
+runs=${2:-15}
+wish=$(command -v wish8.6 || command -v wish || true)
+
+[ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
+[ -n "$wish" ] || { echo "wish8.6 is not installed (Debian package tk8.6)" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(cat "$work/display")"
+fi
+
+g++ -std=c++20 -O2 -o "$work/probe" "$here/startup_probe.cpp" -lX11
+
+# The window's title and a pixel of the "=" key (bottom right, left of its
+# text) with the key's colour: the last key both programs draw.
+title="Orlek Calculator Project"
+probe=("$work/probe" "$title" 490 392 22C55E --)
+
+# Appends "<ms> <kB>" of one start of the named contender to its result file.
+measure() {
+    local name=$1; shift
+    local line ms kb status
+    line=$("${probe[@]}" "$@") || { echo "$name: the window did not appear" >&2; exit 1; }
+    read -r ms kb status <<<"$line"
+    [ "$status" -eq 0 ] || echo "$name: exit status $status after closing" >&2
+    echo "$ms $kb" >>"$work/$name"
+}
+
+contenders=(program baseline)
+run_one() {
+    case $1 in
+        program)  measure program "$program" ;;
+        baseline) measure baseline "$wish" "$here/baseline.tcl" ;;
+    esac
+}
+
+for round in $(seq -1 "$runs"); do
+    if ((round % 2)); then order=(0 1); else order=(1 0); fi
+    for i in "${order[@]}"; do run_one "${contenders[$i]}"; done
+    # The first two rounds only warm the page cache and the font cache.
+    if ((round == 0)); then rm -f "$work/program" "$work/baseline"; fi
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+p_ms=$(cut -d' ' -f1 "$work/program" | median)
+b_ms=$(cut -d' ' -f1 "$work/baseline" | median)
+p_kb=$(cut -d' ' -f2 "$work/program" | median)
+b_kb=$(cut -d' ' -f2 "$work/baseline" | median)
+
+printf 'start-up to a drawn window, median of %d runs each\n' "$runs"
+printf '%-10s %10s %12s\n' "" "time (ms)" "peak (kB)"
+printf '%-10s %10.1f %12.0f\n' "program" "$p_ms" "$p_kb"
+printf '%-10s %10.1f %12.0f\n' "wish" "$b_ms" "$b_kb"
+awk -v pm="$p_ms" -v bm="$b_ms" -v pk="$p_kb" -v bk="$b_kb" 'BEGIN {
+    printf "%-10s %9.2fx %11.2fx   (goals: time <= 1.20x, memory <= 1.30x)\n", "ratio", pm / bm, pk / bk }'

@@ -1,0 +1,207 @@
+/**
+ * @file startup_probe.cpp
+ * @brief Measures one start of a Tk program: the time from exec until its
+ *        window is shown and drawn, and its peak resident memory; then closes
+ *        the window the way a window manager does and reaps the program.
+ *
+ * Usage: startup_probe TITLE X Y RRGGBB -- COMMAND [ARGS...]
+ * Prints one line: "<milliseconds> <peak kB> <exit status>".
+ *
+ * "Drawn" means the pixel at (X, Y) of the window titled TITLE has the colour
+ * RRGGBB. Pick a pixel of a widget that is drawn last, so both programs under
+ * comparison are judged by the same event. The probe polls every half
+ * millisecond; the polling costs both programs the same.
+ */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/** How long the program may take to show its window or to end. */
+constexpr auto kGiveUpAfter = std::chrono::seconds(20);
+/** Pause between two looks at the screen. */
+constexpr auto kPollInterval = std::chrono::microseconds(500);
+/** Idle time after the window is drawn before the peak memory is read. */
+constexpr auto kSettle = std::chrono::milliseconds(200);
+/** How deep under the root a top-level window may sit (a window manager reparents it). */
+constexpr int kSearchDepth = 3;
+
+/**
+ * @brief Ignores X errors: a window may vanish or be unmapped between two requests.
+ * @return 0, as Xlib requires
+ */
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+/**
+ * @brief Finds a viewable window with the given title under @p parent.
+ * @param display the X connection
+ * @param parent the window whose subtree is searched
+ * @param title the exact WM_NAME looked for
+ * @param depth how many more levels may be searched
+ * @return the window, or nothing when none is there yet
+ */
+std::optional<Window> find_window(Display* display, Window parent, const std::string& title, int depth) {
+    Window root_return = 0, parent_return = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (depth == 0 || XQueryTree(display, parent, &root_return, &parent_return, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            XWindowAttributes attributes{};
+            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+        if (!found) found = find_window(display, children[i], title, depth - 1);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+/**
+ * @brief Reads one pixel of a window.
+ * @param display the X connection
+ * @param window the window
+ * @param x column inside the window
+ * @param y row inside the window
+ * @return the pixel value (0xRRGGBB on a 24-bit TrueColor screen), or nothing when unreadable
+ */
+std::optional<unsigned long> pixel_at(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+}
+
+/**
+ * @brief Reads the peak resident set size of a process.
+ * @param pid the process
+ * @return VmHWM in kB, or 0 when it cannot be read
+ */
+long peak_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+/**
+ * @brief Sends the ICCCM close request to a top-level window.
+ * @param display the X connection
+ * @param window the window to close
+ */
+void request_close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+/**
+ * @brief Waits for a child to end, killing it when it does not end in time.
+ * @param pid the child
+ * @return its exit status, or 128 + signal number when it was killed by a signal
+ */
+int reap(pid_t pid) {
+    const auto deadline = Clock::now() + kGiveUpAfter;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+/**
+ * @brief Starts the command, times it to a drawn window and reports the figures.
+ * @param argc argument count
+ * @param argv TITLE X Y RRGGBB -- COMMAND [ARGS...]
+ * @return 0 on a measurement, 1 when the window never appeared or X is unavailable, 2 on usage errors
+ */
+int main(int argc, char** argv) {
+    if (argc < 7 || std::string(argv[5]) != "--") {
+        std::fprintf(stderr, "usage: %s TITLE X Y RRGGBB -- COMMAND [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const std::string title = argv[1];
+    const int x = std::atoi(argv[2]);
+    const int y = std::atoi(argv[3]);
+    const unsigned long colour = std::strtoul(argv[4], nullptr, 16);
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "startup_probe: cannot open the X display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignore_x_error);
+    const Window root = DefaultRootWindow(display);
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The probe's own standard output carries the figures; keep the program's apart.
+        std::freopen("/dev/null", "w", stdout);
+        execvp(argv[6], argv + 6);
+        std::perror("startup_probe: exec");
+        _exit(127);
+    }
+
+    std::optional<Window> window;
+    bool drawn = false;
+    while (!drawn && Clock::now() - start < kGiveUpAfter) {
+        if (!window) window = find_window(display, root, title, kSearchDepth);
+        if (window) drawn = pixel_at(display, *window, x, y) == colour;
+        if (!drawn) std::this_thread::sleep_for(kPollInterval);
+    }
+    const auto ready = Clock::now();
+    if (!drawn) {
+        kill(pid, SIGKILL);
+        reap(pid);
+        std::fprintf(stderr, "startup_probe: no drawn window titled \"%s\"\n", title.c_str());
+        return 1;
+    }
+
+    std::this_thread::sleep_for(kSettle);
+    const long kb = peak_kb(pid);
+    request_close(display, *window);
+    const int status = reap(pid);
+    XCloseDisplay(display);
+
+    const double ms = std::chrono::duration<double, std::milli>(ready - start).count();
+    std::printf("%.1f %ld %d\n", ms, kb, status);
+    return 0;
+}
