@@ -1,1 +1,180 @@
-// placeholder: being written
+/**
+ * @file graph_command.cpp
+ * @brief Root rewrite, samples and the guarded evaluation of the "Graph" key.
+ */
+#include "appCore/graph_command.hpp"
+
+#include "appCore/graph_expr.hpp"
+
+#include <cmath>
+#include <utility>
+
+namespace calc {
+namespace {
+
+/** @brief The root sign as it appears in the display text (UTF-8). */
+constexpr std::string_view kRootSign = "√";
+
+/** @brief Degree of a root written without digits before "√". */
+constexpr std::string_view kDefaultDegree = "2";
+
+/** @brief ASCII digit test that ignores the locale. */
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+/** @brief Characters a radicand without a bracket right after "√" may run over. */
+bool is_radicand_char(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '(' || c == ')';
+}
+
+/**
+ * @brief Square root for the name "sqrt"; not-a-number for a negative argument.
+ * @param value the argument
+ * @return its square root
+ */
+double square_root(double value) { return std::sqrt(value); }
+
+/**
+ * @brief Index of the ")" that closes each "(".
+ * @param text the text
+ * @return for each index holding a "(" its partner's index, npos where there is none
+ */
+std::vector<std::size_t> matching_brackets(std::string_view text) {
+    std::vector<std::size_t> partner(text.size(), std::string_view::npos);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            open.push_back(i);
+        } else if (text[i] == ')' && !open.empty()) {
+            partner[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return partner;
+}
+
+/**
+ * @brief Replaces every "^" by "**".
+ * @param text the display text
+ * @return the text with Python-style powers
+ */
+std::string expand_carets(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '^') {
+            out += "**";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string convert_root(const RootMatch& match) {
+    const std::string_view degree = match.degree.empty() ? kDefaultDegree : match.degree;
+    std::string out;
+    out.reserve(match.radicand.size() + degree.size() + 8);
+    out.append("(").append(match.radicand).append(")**(1/").append(degree).append(")");
+    return out;
+}
+
+std::string rewrite_graph_text(std::string_view display_text) {
+    const std::string text = expand_carets(display_text);
+    const std::vector<std::size_t> partner = matching_brackets(text);
+
+    // A bracketed root waiting for its ")": where that is in the text, where its
+    // radicand starts in the output, and its degree.
+    struct OpenRoot {
+        std::size_t close;
+        std::size_t out_start;
+        std::string_view degree;
+    };
+    std::vector<OpenRoot> open_roots;
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    std::size_t copied_from = 0;  // digits before this index belong to an earlier root
+
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!open_roots.empty() && i == open_roots.back().close) {
+            const OpenRoot root = open_roots.back();
+            open_roots.pop_back();
+            out += ')';
+            const std::string radicand = out.substr(root.out_start);
+            out.resize(root.out_start);
+            out += convert_root({root.degree, radicand});
+            copied_from = ++i;
+            continue;
+        }
+        if (text.compare(i, kRootSign.size(), kRootSign) != 0) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t first_digit = i;
+        while (first_digit > copied_from && is_digit(text[first_digit - 1])) --first_digit;
+        const std::string_view degree(text.data() + first_digit, i - first_digit);
+        const std::size_t after = i + kRootSign.size();
+
+        if (after < text.size() && text[after] == '(' && partner[after] != std::string_view::npos) {
+            // The degree was copied as plain text; it moves behind the radicand.
+            out.resize(out.size() - degree.size());
+            open_roots.push_back({partner[after], out.size(), degree});
+            i = after;
+            continue;
+        }
+        // A plain radicand stops at the ")" of an enclosing bracketed root.
+        const std::size_t limit = open_roots.empty() ? text.size() : open_roots.back().close;
+        std::size_t end = after;
+        while (end < limit && is_radicand_char(text[end])) ++end;
+        if (end == after) {
+            out += kRootSign;  // nothing to take the root of: left for the evaluator to refuse
+            i = after;
+            continue;
+        }
+        out.resize(out.size() - degree.size());
+        out += convert_root({degree, std::string_view(text).substr(after, end - after)});
+        copied_from = i = end;
+    }
+    return out;
+}
+
+std::vector<double> graph_samples() {
+    std::vector<double> xs(kGraphSampleCount);
+    const double step = (kGraphRangeEnd - kGraphRangeStart) / static_cast<double>(kGraphSampleCount - 1);
+    for (std::size_t k = 0; k < kGraphSampleCount; ++k) {
+        xs[k] = kGraphRangeStart + static_cast<double>(k) * step;
+    }
+    xs.back() = kGraphRangeEnd;  // k × step may miss the end by a rounding
+    return xs;
+}
+
+GraphOutcome prepare_graph(const std::string& expression) {
+    GraphOutcome outcome;
+    try {
+        std::vector<double> xs = graph_samples();
+        const Names names{
+            {"X", xs},
+            {"x", xs},
+            {"sqrt", GraphFunction{"sqrt", square_root}},
+        };
+        GraphValue y = eval_graph_expr(rewrite_graph_text(expression), names);
+        if (auto* vector = std::get_if<SampleVector>(&y)) {
+            outcome.ys = std::move(*vector);
+        } else if (const auto* fn = std::get_if<GraphFunction>(&y)) {
+            throw EvaluationError("Error: '" + std::string(fn->name) + "' is a function, not a formula in x.");
+        } else {
+            const double constant = std::holds_alternative<BigInt>(y) ? integer_to_double(std::get<BigInt>(y))
+                                                                      : std::get<double>(y);
+            outcome.ys.assign(kGraphSampleCount, constant);
+        }
+        outcome.xs = std::move(xs);
+    } catch (const EvaluationError& error) {
+        outcome.ys.clear();
+        outcome.failure = error.what();
+    }
+    return outcome;
+}
+
+}  // namespace calc

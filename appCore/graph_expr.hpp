@@ -1,0 +1,81 @@
+/**
+ * @file graph_expr.hpp
+ * @brief The small expression language read by the "Graph" key.
+ * @details A formula in X is evaluated once over the whole sample vector
+ *          rather than once per sample: names are bound to vectors, and every
+ *          operator with a vector operand works element by element. Constants
+ *          keep exact integers where the operators allow, so that 2**1000/2**999
+ *          is exactly 2.0.
+ */
+#pragma once
+
+#include "appModel/numeric.hpp"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace calc {
+
+/** @brief One double per sample of the plotted range. */
+using SampleVector = std::vector<double>;
+
+/**
+ * @brief A function of one argument bound to a name (the square root is the only one).
+ * @details Applied to a constant it gives a double constant; applied to a vector,
+ *          one result per element.
+ */
+struct GraphFunction {
+    /** @brief The name the function is known by, for messages. */
+    std::string_view name;
+    /** @brief The element function; never fails (IEEE results instead). */
+    double (*apply)(double);
+};
+
+/** @brief The value of an empty bracket pair "()". */
+struct EmptyGroup {};
+
+/** @brief The value of three dots in a row "...". */
+struct Ellipsis {};
+
+/**
+ * @brief A value of the graph language: integer constant, double constant,
+ *        vector, function, empty group or ellipsis.
+ */
+using GraphValue = std::variant<BigInt, double, SampleVector, GraphFunction, EmptyGroup, Ellipsis>;
+
+/** @brief Names a formula may use, with their values; lookups accept a string_view. */
+using Names = std::map<std::string, GraphValue, std::less<>>;
+
+/**
+ * @brief Deepest nesting of brackets, signs and powers a formula may have.
+ * @details The parser recurses once per level; the limit keeps a pathological
+ *          text (thousands of "(" or "-") from exhausting the stack, and is far
+ *          beyond any formula a person types.
+ */
+inline constexpr std::size_t kMaxGraphNesting = 256;
+
+/**
+ * @brief Evaluates one formula of the graph language.
+ * @details Grammar, lowest binding first: sum of products; products of unary
+ *          terms; unary "+"/"-" binds below "**", so -X**2 is -(X**2); "**"
+ *          groups from the right and its right operand may carry a sign
+ *          (2**-1); an atom followed by a bracket is a call. Integer constants
+ *          stay exact for "+", "-", "*", "//" and non-negative "**"; "/" of two
+ *          integers is the correctly rounded double. Vector arithmetic follows
+ *          IEEE and never fails. The exact-integer work of one call is bounded.
+ * @param text the formula, spaces allowed between tokens
+ * @param names the bound names (the sample vector as "X" and "x", "sqrt")
+ * @return an integer constant, a double constant, a vector or a function
+ * @exception EvaluationError with a message for a text outside the language,
+ *            an unbound name, an operator on a value it does not take, a
+ *            constant division by zero, a constant beyond the double range, a
+ *            result over the exact-integer size bound, nesting deeper than
+ *            kMaxGraphNesting, and a result that is an empty group or an ellipsis
+ */
+GraphValue eval_graph_expr(std::string_view text, const Names& names);
+
+}  // namespace calc
