@@ -1,1 +1,444 @@
-// placeholder: being written
+/**
+ * @file plot_window.cpp
+ * @brief The plot window: a toplevel with a Plotchart xy-plot, a status line
+ *        with the pointer's coordinates, rubber-band zoom and a way back to the
+ *        full view.
+ * @details The C++ side owns the samples and decides what is visible (axis
+ *          ranges and clipping come from plot_scale); a small fixed Tcl helper
+ *          does the widget work. Everything variable reaches Tcl as separate
+ *          Tcl_Obj words, so the formula text is never read as script.
+ */
+#include "appCore/plot_window.hpp"
+
+#include "appCore/plot_scale.hpp"
+#include "calc/tcl_call.hpp"
+
+#include <tk.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace calc {
+
+namespace {
+
+/// Key of the interpreter's marker that Plotchart and the helper are loaded.
+constexpr const char* kLoadedKey = "calcplot-loaded";
+/// Printed before the formula in the plot's title.
+constexpr std::string_view kTitlePrefix = "f(x) = ";
+/// Shown instead of a curve when no sample is finite.
+constexpr const char* kNothingToDraw = "Nothing to draw: the formula has no finite value at any sample.";
+/// A zoom narrower than this share of the coordinates' magnitude is refused:
+/// the tick labels could no longer tell the ticks apart.
+constexpr double kFinestZoom = 1e-9;
+
+/**
+ * @brief The fixed Tcl side of the plot window, evaluated once per interpreter.
+ * @details Procedures take every variable as an argument; the C++ command of a
+ *          window (`cmd` below) answers "zoom", "reset" and "redraw".
+ */
+constexpr const char* kHelperScript = R"TCL(
+namespace eval ::calcplot {
+    variable colour
+    array set colour {
+        outer #121212 inner #1C1C1C text #F0F0F0 axis #9A9A9A grid #343434
+        curve #22C55E band #D1BE5A note #C8C8C8
+    }
+    variable plot      ;# plot command of each window, when a curve is drawn
+    variable band      ;# start of the rubber band being dragged
+    variable drawnsize ;# canvas size the window was last drawn at
+    variable pending   ;# redraw waiting for the end of a resize
+
+    foreach {component property value} [list \
+            background outercolor $colour(outer) background innercolor $colour(inner) \
+            title textcolor $colour(text) title background $colour(outer) \
+            title font TkHeadingFont text textcolor $colour(text) \
+            leftaxis color $colour(axis) leftaxis textcolor $colour(text) \
+            bottomaxis color $colour(axis) bottomaxis textcolor $colour(text) \
+            margin top 40 margin right 30] {
+        ::Plotchart::plotconfig xyplot $component $property $value
+    }
+}
+
+proc ::calcplot::open {top cmd wintitle} {
+    variable colour
+    toplevel $top -background $colour(outer)
+    wm title $top $wintitle
+    canvas $top.c -width 640 -height 440 -background $colour(inner) \
+        -highlightthickness 0 -borderwidth 0 -cursor crosshair
+    frame $top.bar -background $colour(outer)
+    label $top.bar.pos -text "" -anchor w -background $colour(outer) \
+        -foreground $colour(text) -font TkFixedFont
+    button $top.bar.reset -text "Reset view" -command [list $cmd reset] \
+        -background #2C2C2C -foreground $colour(text) -activebackground #3A3A3A \
+        -activeforeground $colour(text) -highlightthickness 0 -relief flat
+    pack $top.bar -side bottom -fill x
+    pack $top.bar.reset -side right -padx 6 -pady 4
+    pack $top.bar.pos -side left -padx 8 -fill x -expand 1
+    pack $top.c -side top -fill both -expand 1
+
+    bind $top.c <Motion> [list ::calcplot::pointer $top %x %y]
+    bind $top.c <Leave> [list $top.bar.pos configure -text ""]
+    bind $top.c <ButtonPress-1> [list ::calcplot::band_start $top %x %y]
+    bind $top.c <B1-Motion> [list ::calcplot::band_move $top %x %y]
+    bind $top.c <ButtonRelease-1> [list ::calcplot::band_end $top $cmd %x %y]
+    bind $top.c <Double-Button-1> [list $cmd reset]
+    bind $top.c <Configure> [list ::calcplot::resized $top $cmd %w %h]
+    bind $top.c <Destroy> [list ::calcplot::forget $top $cmd]
+    bind $top <Escape> [list $cmd reset]
+    focus $top
+}
+
+# Size Plotchart lays the plot out for: the real one once mapped, else the requested one.
+proc ::calcplot::size {c} {
+    set w [winfo width $c]
+    set h [winfo height $c]
+    if {$w < 10} {set w [$c cget -width]}
+    if {$h < 10} {set h [$c cget -height]}
+    return [list $w $h]
+}
+
+proc ::calcplot::draw {top title xaxis yaxis xs ys} {
+    variable colour
+    variable plot
+    variable drawnsize
+    set c $top.c
+    ::Plotchart::clearcanvas $c
+    set p [::Plotchart::createXYPlot $c $xaxis $yaxis]
+    set plot($top) $p
+    set drawnsize($top) [size $c]
+    $p title $title
+    $p xtext x
+    $p ytext y
+    $p xticklines $colour(grid) lines
+    $p yticklines $colour(grid) lines
+    $p dataconfig curve -colour $colour(curve) -width 2
+    # Empty entries in the lists are the breaks between segments.
+    $p plotlist curve $xs $ys
+    # The grid goes under the curve.
+    $c lower xtickline
+    $c lower ytickline
+}
+
+proc ::calcplot::note {top title text} {
+    variable colour
+    variable plot
+    variable drawnsize
+    set c $top.c
+    ::Plotchart::clearcanvas $c
+    unset -nocomplain plot($top)
+    lassign [size $c] w h
+    set drawnsize($top) [list $w $h]
+    $c configure -background $colour(outer)
+    $c create text [expr {$w / 2}] 12 -anchor n -text $title -fill $colour(text) \
+        -font TkHeadingFont -tags title
+    $c create text [expr {$w / 2}] [expr {$h / 2}] -text $text -fill $colour(note) \
+        -width [expr {$w - 40}] -justify center -tags note
+}
+
+# Data coordinates of a canvas point inside the plotted area, or nothing.
+proc ::calcplot::to_data {top x y} {
+    variable plot
+    if {![info exists plot($top)]} {return {}}
+    set p $plot($top)
+    lassign [$p plotarea] x0 y0 x1 y1
+    if {$x < $x0 || $x > $x1 || $y < $y0 || $y > $y1} {return {}}
+    return [::Plotchart::pixelToCoords [$p canvas] $x $y]
+}
+
+proc ::calcplot::pointer {top x y} {
+    set xy [to_data $top $x $y]
+    if {$xy eq {}} {
+        $top.bar.pos configure -text ""
+    } else {
+        $top.bar.pos configure -text [format "x = %-12.6g y = %.6g" {*}$xy]
+    }
+}
+
+proc ::calcplot::band_start {top x y} {
+    variable band
+    variable colour
+    $top.c delete band
+    if {[to_data $top $x $y] eq {}} return
+    set band($top) [list $x $y]
+    $top.c create rectangle $x $y $x $y -outline $colour(band) -dash {4 2} -tags band
+}
+
+proc ::calcplot::band_move {top x y} {
+    variable band
+    pointer $top $x $y
+    if {![info exists band($top)]} return
+    $top.c coords band {*}$band($top) $x $y
+}
+
+proc ::calcplot::band_end {top cmd x y} {
+    variable band
+    variable plot
+    if {![info exists band($top)]} return
+    lassign $band($top) x0 y0
+    unset band($top)
+    $top.c delete band
+    # A click or a tiny wobble is not a zoom.
+    if {abs($x - $x0) < 5 || abs($y - $y0) < 5} return
+    set w [$plot($top) canvas]
+    lassign [::Plotchart::pixelToCoords $w $x0 $y0] ax ay
+    lassign [::Plotchart::pixelToCoords $w $x $y] bx by
+    $cmd zoom $ax $bx $ay $by
+}
+
+proc ::calcplot::resized {top cmd w h} {
+    variable drawnsize
+    variable pending
+    if {![info exists drawnsize($top)] || $drawnsize($top) eq [list $w $h]} return
+    after cancel [lindex [array get pending $top] 1]
+    set pending($top) [after idle [list $cmd redraw]]
+}
+
+proc ::calcplot::forget {top cmd} {
+    variable plot
+    variable band
+    variable drawnsize
+    variable pending
+    if {[info exists pending($top)]} {after cancel $pending($top)}
+    if {[info exists plot($top)]} {
+        set p $plot($top)
+        set w [$p canvas]
+        interp alias {} $p {}
+        interp alias {} $w {}
+    }
+    # Drops Plotchart's records of the canvas; only its final "delete all" fails.
+    catch {::Plotchart::clearcanvas $top.c}
+    foreach arr {plot band drawnsize pending} {unset -nocomplain ${arr}($top)}
+    rename $cmd {}
+}
+)TCL";
+
+/**
+ * @brief Everything one plot window needs to redraw itself.
+ */
+struct PlotState {
+    Tcl_Interp* interp = nullptr;     ///< The interpreter owning the window.
+    std::string top;                  ///< Path of the toplevel.
+    std::string title;                ///< "f(x) = " and the formula.
+    std::vector<double> xs;           ///< Abscissas as given.
+    std::vector<double> ys;           ///< Ordinates as given.
+    std::optional<PlotView> full;     ///< The full view; empty when nothing is drawable.
+    PlotView view{};                  ///< What is shown now.
+};
+
+/**
+ * @brief A Tcl list of doubles and empty words, the breaks between segments.
+ * @param segments The visible pieces of the curve.
+ * @param pick Which coordinate of each point to take.
+ * @return A new list with reference count 0.
+ */
+Tcl_Obj* coordinate_list(const std::vector<PlotSegment>& segments, double PlotPoint::*pick) {
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    const auto append = [&](Tcl_Obj* o) { Tcl_ListObjAppendElement(nullptr, list, o); };
+    bool first = true;
+    for (const auto& segment : segments) {
+        if (!first) append(Tcl_NewObj());
+        first = false;
+        for (const auto& p : segment) append(Tcl_NewDoubleObj(p.*pick));
+        // A line needs two points: a lone visible sample is drawn as a dot.
+        if (segment.size() == 1) append(Tcl_NewDoubleObj(segment.front().*pick));
+    }
+    return list;
+}
+
+/**
+ * @brief An axis as Plotchart takes it: {min max step}.
+ * @param a The axis.
+ * @return A new list with reference count 0.
+ */
+Tcl_Obj* axis_list(const AxisRange& a) {
+    return tcl::list({tcl::obj(a.min), tcl::obj(a.max), tcl::obj(a.step)});
+}
+
+/**
+ * @brief Draws the state's current view into its window, or the note.
+ * @param s The window's state.
+ * @exception std::runtime_error when Tk or Plotchart fails.
+ */
+void draw(const PlotState& s) {
+    if (!s.full) {
+        tcl::call(s.interp, "::calcplot::note", s.top, s.title, kNothingToDraw);
+        return;
+    }
+    const auto segments = clip_series(s.xs, s.ys, s.view);
+    tcl::call(s.interp, "::calcplot::draw", s.top, s.title, axis_list(s.view.x), axis_list(s.view.y),
+              coordinate_list(segments, &PlotPoint::x), coordinate_list(segments, &PlotPoint::y));
+}
+
+/**
+ * @brief Reads a double argument of the window command.
+ * @param interp For the error message.
+ * @param o The argument.
+ * @return The value.
+ * @exception std::invalid_argument when the argument is not a number.
+ */
+double double_arg(Tcl_Interp* interp, Tcl_Obj* o) {
+    double v = 0.0;
+    if (Tcl_GetDoubleFromObj(interp, o, &v) != TCL_OK) throw std::invalid_argument(Tcl_GetStringResult(interp));
+    return v;
+}
+
+/**
+ * @brief Axis for a dragged interval, or nothing when it is too narrow to show.
+ * @param a One end.
+ * @param b The other end.
+ * @return The widened, round axis.
+ */
+std::optional<AxisRange> zoom_axis(double a, double b) {
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
+    if (hi - lo <= kFinestZoom * std::max({1.0, std::fabs(lo), std::fabs(hi)})) return std::nullopt;
+    return nice_axis(lo, hi);
+}
+
+/// One subcommand of a window's command.
+struct Subcommand {
+    std::string_view name;                                   ///< Its word.
+    int args;                                                ///< Arguments after the word.
+    void (*run)(PlotState&, Tcl_Obj* const* args);           ///< What it does.
+};
+
+/// The window command's subcommands: "zoom x0 x1 y0 y1", "reset" and "redraw".
+constexpr std::array<Subcommand, 3> kSubcommands{{
+    {"zoom", 4,
+     [](PlotState& s, Tcl_Obj* const* a) {
+         if (!s.full) return;
+         const auto x = zoom_axis(double_arg(s.interp, a[0]), double_arg(s.interp, a[1]));
+         const auto y = zoom_axis(double_arg(s.interp, a[2]), double_arg(s.interp, a[3]));
+         if (!x || !y) return;
+         s.view = PlotView{*x, *y};
+         draw(s);
+     }},
+    {"reset", 0,
+     [](PlotState& s, Tcl_Obj* const*) {
+         if (s.full) s.view = *s.full;
+         draw(s);
+     }},
+    {"redraw", 0, [](PlotState& s, Tcl_Obj* const*) { draw(s); }},
+}};
+
+/**
+ * @brief The Tcl command of one plot window; no C++ exception leaves it.
+ * @param data The window's PlotState.
+ * @param interp The interpreter.
+ * @param objc Number of words.
+ * @param objv The words: the command, a subcommand and its arguments.
+ * @return TCL_OK, or TCL_ERROR with a message in the result.
+ */
+int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto& state = *static_cast<PlotState*>(data);
+    try {
+        if (objc >= 2) {
+            const std::string_view word = Tcl_GetString(objv[1]);
+            for (const auto& sub : kSubcommands) {
+                if (sub.name != word) continue;
+                if (objc - 2 != sub.args) break;
+                sub.run(state, objv + 2);
+                Tcl_ResetResult(interp);
+                return TCL_OK;
+            }
+        }
+        Tcl_WrongNumArgs(interp, 1, objv, "zoom x0 x1 y0 y1 | reset | redraw");
+    } catch (const std::exception& e) {
+        Tcl_SetObjResult(interp, tcl::obj(e.what()));
+    } catch (...) {
+        Tcl_SetObjResult(interp, tcl::obj("plot window: unknown failure"));
+    }
+    return TCL_ERROR;
+}
+
+/**
+ * @brief Frees a window's state when its command is deleted (window closed or
+ *        interpreter deleted).
+ * @param data The PlotState.
+ */
+void delete_state(ClientData data) { delete static_cast<PlotState*>(data); }
+
+/**
+ * @brief Loads Plotchart and the helper into the interpreter on first use, so
+ *        the calculator starts without paying for them.
+ * @param interp The interpreter.
+ * @exception std::runtime_error when Plotchart cannot be loaded.
+ */
+void ensure_loaded(Tcl_Interp* interp) {
+    if (Tcl_GetAssocData(interp, kLoadedKey, nullptr) != nullptr) return;
+    tcl::call(interp, "package", "require", "Plotchart");
+    if (Tcl_EvalEx(interp, kHelperScript, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+        throw std::runtime_error(Tcl_GetStringResult(interp));
+    }
+    // Any non-null pointer marks the interpreter; nothing is freed.
+    static int marker = 0;
+    Tcl_SetAssocData(interp, kLoadedKey, nullptr, &marker);
+}
+
+/**
+ * @brief A window path and command name not used before in this process.
+ * @return The number to build both from.
+ */
+unsigned next_window_number() {
+    static unsigned counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
+void show_plot(Tcl_Interp* interp, const std::string& expression, const std::vector<double>& xs,
+               const std::vector<double>& ys) {
+    ensure_loaded(interp);
+
+    auto state = std::make_unique<PlotState>();
+    const unsigned n = next_window_number();
+    state->interp = interp;
+    state->top = ".graph" + std::to_string(n);
+    state->title = std::string(kTitlePrefix) + expression;
+    state->xs = xs;
+    state->ys = ys;
+    // The x axis spans every sample, also those where the curve is undefined.
+    std::optional<std::pair<double, double>> x_span;
+    for (const double x : xs) {
+        if (!std::isfinite(x)) continue;
+        x_span = x_span ? std::pair{std::min(x_span->first, x), std::max(x_span->second, x)} : std::pair{x, x};
+    }
+    const auto y_axis = choose_y_range(ys);
+    if (y_axis && x_span) {
+        const auto [lo, hi] = *x_span;
+        state->full = PlotView{hi > lo ? nice_axis(lo, hi) : nice_axis(lo - 1.0, hi + 1.0), *y_axis};
+        state->view = *state->full;
+    }
+
+    const std::string command = "::calcplot::graph" + std::to_string(n);
+    PlotState* raw = state.release();
+    Tcl_CreateObjCommand(interp, command.c_str(), window_command, raw, delete_state);
+    try {
+        tcl::call(interp, "::calcplot::open", raw->top, command, "Graph: " + raw->title);
+    } catch (...) {
+        Tcl_DeleteCommand(interp, command.c_str());
+        throw;
+    }
+    try {
+        draw(*raw);
+    } catch (...) {
+        // Destroying the window also deletes its command and state; keep the
+        // drawing error as the message, not whatever the clean-up leaves.
+        const std::string message = Tcl_GetStringResult(interp);
+        Tcl_Obj* destroy[] = {tcl::obj("destroy"), tcl::obj(raw->top)};
+        for (Tcl_Obj* o : destroy) Tcl_IncrRefCount(o);
+        Tcl_EvalObjv(interp, 2, destroy, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* o : destroy) Tcl_DecrRefCount(o);
+        throw std::runtime_error(message);
+    }
+}
+
+} // namespace calc
