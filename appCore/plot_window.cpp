@@ -119,8 +119,11 @@ proc ::calcplot::draw {top title xaxis yaxis xs ys} {
     $p xticklines $colour(grid) lines
     $p yticklines $colour(grid) lines
     $p dataconfig curve -colour $colour(curve) -width 2
-    # Empty entries in the lists are the breaks between segments.
-    $p plotlist curve $xs $ys
+    # Empty entries in the lists are the breaks between segments. Plotchart
+    # fails on empty lists, and a zoom may well show none of the curve.
+    if {[llength $xs]} {
+        $p plotlist curve $xs $ys
+    }
     # The grid goes under the curve.
     $c lower xtickline
     $c lower ytickline
@@ -136,6 +139,7 @@ proc ::calcplot::note {top title text} {
     lassign [size $c] w h
     set drawnsize($top) [list $w $h]
     $c configure -background $colour(outer)
+    $top.bar.reset configure -state disabled
     $c create text [expr {$w / 2}] 12 -anchor n -text $title -fill $colour(text) \
         -font TkHeadingFont -tags title
     $c create text [expr {$w / 2}] [expr {$h / 2}] -text $text -fill $colour(note) \

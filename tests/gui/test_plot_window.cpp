@@ -39,9 +39,13 @@ protected:
         ASSERT_EQ(Tcl_Init(interp), TCL_OK) << Tcl_GetStringResult(interp);
         ASSERT_EQ(Tk_Init(interp), TCL_OK) << Tcl_GetStringResult(interp);
         tcl::call(interp, "wm", "withdraw", ".");
+        // Errors in bindings only reach Tk's background error handler; keep them for TearDown.
+        tcl::call(interp, "proc", "bgerror", "message", "lappend ::background_errors $message");
     }
 
     void TearDown() override {
+        const char* errors = Tcl_GetVar(interp, "::background_errors", TCL_GLOBAL_ONLY);
+        EXPECT_EQ(errors, nullptr) << errors;
         if (Tk_MainWindow(interp) != nullptr) Tcl_EvalEx(interp, "destroy .", -1, TCL_EVAL_GLOBAL);
         Tcl_DeleteInterp(interp);
     }
@@ -267,6 +271,18 @@ TEST_F(PlotWindowTest, DragZoomsAndEachResetActionRestoresTheFullView) {
         EXPECT_EQ(axis_labels(c), full) << r.name;
         EXPECT_EQ(curve_lines(c).size(), 2U) << r.name;
     }
+}
+
+TEST_F(PlotWindowTest, ZoomOnAPartWithoutCurveShowsAnEmptyGrid) {
+    const std::string top = plot("1/X", values([](double x) { return 1.0 / x; }));
+    const std::string c = top + ".c";
+    const auto area = plot_area(top);
+    // Upper right quarter: 1/X stays below 1 there.
+    drag(c, static_cast<int>((area[0] + area[2]) / 2 + 40), static_cast<int>(area[1] + 2),
+         static_cast<int>(area[2] - 2), static_cast<int>(area[1] + 0.3 * (area[3] - area[1])));
+    EXPECT_TRUE(curve_lines(c).empty());
+    EXPECT_FALSE(texts(c, "yaxis&&label").empty());
+    tcl::call(interp, "update");
 }
 
 TEST_F(PlotWindowTest, ClosingAWindowLeavesTheOthersWorking) {
