@@ -23,6 +23,9 @@ constexpr std::string_view kSignFollows = "+-*/(";
 /** @brief Characters the tokenizer skips without ending a number. */
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
+/** @brief Failure of a press whose expression has no value (empty, or "()"). */
+constexpr const char* kNoValueMessage = "Error: The expression has no value.";
+
 /** @brief Display texts of the two evaluation results that are not values. */
 constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessages{{
     {kErrorResult, kInvalidExprDisplay},
@@ -42,6 +45,7 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
     if (lead < 0x80) return 1;
     // Lead byte range, then the allowed range of the byte after it (excludes
     // overlong forms, surrogates and code points beyond U+10FFFF).
+    /** @brief One well-formed range of lead and second bytes and the length it starts. */
     struct Form {
         unsigned char lead_lo, lead_hi, next_lo, next_hi;
         std::size_t length;
@@ -105,14 +109,38 @@ std::string postfix_text(const std::vector<std::string>& postfix) {
 /**
  * @brief Display text of a double: its text form without a final ".0".
  * @param value the double
+ * @param t double_text(value)
  * @return the text
  * @exception EvaluationError for an infinity or not-a-number, which have no integer form
  */
-std::string double_display(double value) {
-    const std::string t = double_text(value);
+std::string double_display(double value, const std::string& t) {
     if (std::isfinite(value) && !t.ends_with(".0")) return t;
     // Through the integer, so -0.0 shows 0 and inf/nan fail.
     return integer_text(as_integer(Value(value)));
+}
+
+/**
+ * @brief The display text of a result whose text form is already known.
+ * @details The trace has just written that form; reusing it spares a second
+ *          decimal conversion of a BigInt of thousands of digits.
+ * @param result the evaluation's outcome, not the empty value
+ * @param t as_text(result)
+ * @return the display text
+ * @exception EvaluationError for an infinity or not-a-number
+ */
+std::string display_of(const Value& result, const std::string& t) {
+    if (const double* d = result.number()) return double_display(*d, t);
+    if (result.integer() != nullptr) return t;
+    for (const auto& [outcome, message] : kResultMessages) {
+        if (t == outcome) return message;
+    }
+    const bool has_point = t.find('.') != std::string::npos;
+    if (has_point && t.back() != '0') return t;  // 5.5 and .5 as typed
+    if (has_point) {                             // 2.50 shows 2.5
+        const double d = as_double(result);
+        return double_display(d, double_text(d));
+    }
+    return integer_text(as_integer(result));  // 007 shows 7
 }
 
 }  // namespace
@@ -154,17 +182,8 @@ std::vector<std::string> tokenize(std::string_view expression) {
 }
 
 std::string display_text(const Value& result) {
-    if (result.is_empty()) throw EvaluationError("Error: The expression has no value.");
-    if (const double* d = result.number()) return double_display(*d);
-    if (const BigInt* i = result.integer()) return integer_text(*i);
-    const std::string& t = *result.text();
-    for (const auto& [outcome, message] : kResultMessages) {
-        if (t == outcome) return message;
-    }
-    const bool has_point = t.find('.') != std::string::npos;
-    if (has_point && t.back() != '0') return t;         // 5.5 and .5 as typed
-    if (has_point) return double_display(as_double(result));  // 2.50 shows 2.5
-    return integer_text(as_integer(result));           // 007 shows 7
+    if (result.is_empty()) throw EvaluationError(kNoValueMessage);
+    return display_of(result, as_text(result));
 }
 
 std::string evaluate_equals(const std::string& expression, std::ostream& trace) {
@@ -179,8 +198,10 @@ std::string evaluate_equals(const std::string& expression, std::ostream& trace) 
     calculator.postfix = calculator.convert_to_postfix(tokens);
     trace_line(trace, "CONVERTED TO POSTFIX: ", postfix_text(calculator.postfix));
     calculator.result = calculator.eval_postfix_expr(calculator.postfix, trace);
-    trace_line(trace, "RESULT: ", as_text(calculator.result));
-    return display_text(calculator.result);
+    const std::string text_form = as_text(calculator.result);
+    trace_line(trace, "RESULT: ", text_form);
+    if (calculator.result.is_empty()) throw EvaluationError(kNoValueMessage);
+    return display_of(calculator.result, text_form);
 }
 
 }  // namespace calc

@@ -62,6 +62,7 @@ std::string kind_of(const Value& v) {
     return "text";
 }
 
+/** @brief Converts then evaluates each case. */
 class ConvertAndEvaluate : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConvertAndEvaluate, PostfixAndOutcome) {
@@ -151,6 +152,7 @@ TEST(Evaluate, OneEvaluationHasOneWorkBudget) {
 
 TEST(ExecuteOperation, OperandOrderAndKinds) {
     std::ostringstream trace;
+    /** @brief Two operands, an operator and the outcome text. */
     struct Case {
         const char* left;
         const char* op;

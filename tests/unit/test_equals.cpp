@@ -15,11 +15,13 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
+/** @brief A text and its tokens. */
 struct TokenCase {
     std::string text;
     Tokens tokens;
 };
 
+/** @brief Tokenizes each case. */
 class Tokenizer : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(Tokenizer, Splits) {
@@ -43,11 +45,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Tokenizer, ::testing::Values(
     TokenCase{"=", {"="}},
     TokenCase{"", {}}));
 
+/** @brief A text and the character its refusal names. */
 struct BadCharCase {
     std::string text;
     std::string named;
 };
 
+/** @brief Expects each text to be refused. */
 class TokenizerRefusal : public ::testing::TestWithParam<BadCharCase> {};
 
 TEST_P(TokenizerRefusal, NamesTheFirstBadCharacter) {
@@ -78,6 +82,7 @@ TEST(PreCheck, RefusesDoubledOperatorsOnly) {
     }
 }
 
+/** @brief A display text and the display after "=". */
 struct PressCase {
     std::string text;
     std::string display;
@@ -86,6 +91,7 @@ struct PressCase {
 /** @brief Names a case by its text in failure reports. */
 void PrintTo(const PressCase& c, std::ostream* os) { *os << c.text; }
 
+/** @brief Presses "=" on each case. */
 class Press : public ::testing::TestWithParam<PressCase> {};
 
 TEST_P(Press, DisplayAfterEquals) {
@@ -146,11 +152,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Press, ::testing::Values(
     PressCase{"15/10^11", "1.5e-10"},
     PressCase{"10^15*1", "1000000000000000"}));
 
+/** @brief A display text whose press fails. */
 struct FailureCase {
     std::string text;
     std::string message;  ///< what the failure says, or "" for any message
 };
 
+/** @brief Expects each press to fail. */
 class PressFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PressFailure, ThrowsAndLeavesTheDisplay) {

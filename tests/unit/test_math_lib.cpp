@@ -31,12 +31,14 @@ std::string refusal(const std::function<void()>& call) {
     return "";
 }
 
+/** @brief A named call and the message it must fail with. */
 struct Refusal {
     const char* name;
     std::function<void()> call;
     const char* message;
 };
 
+/** @brief Runs each refused call. */
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, ExactMessage) {
@@ -88,12 +90,14 @@ TEST(MathLib, SmallBasesTakeAnyExponent) {
     EXPECT_EQ(power(-1, odd), -1);
 }
 
+/** @brief Radicand, degree and the exact double expected. */
 struct RootCase {
     double x;
     double n;
     double expected;
 };
 
+/** @brief Takes each root. */
 class Roots : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(Roots, PowerOfTheRoundedReciprocal) {

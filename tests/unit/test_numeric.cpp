@@ -28,11 +28,13 @@ BigInt pow10(unsigned long e) {
     return r;
 }
 
+/** @brief A double and its text form. */
 struct DoubleTextCase {
     double value;
     const char* text;
 };
 
+/** @brief Writes each double. */
 class DoubleText : public ::testing::TestWithParam<DoubleTextCase> {};
 
 TEST_P(DoubleText, ShortestRoundTripLayout) {

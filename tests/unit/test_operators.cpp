@@ -13,6 +13,7 @@ namespace calc {
 namespace {
 
 TEST(Operators, KindAndArityOfEveryCharacter) {
+    /** @brief A token, its kind and its arity. */
     struct Case {
         const char* token;
         Operator kind;
@@ -44,11 +45,13 @@ TEST(Operators, FillPrecOverwritesEveryCellAndReturnsTheSameTable) {
     EXPECT_EQ(lookup(table, Operator::POWER, Operator::FACTORIAL), Precedence::NONE);
 }
 
+/** @brief A display text and the display its grouping gives. */
 struct Grouping {
     const char* text;
     const char* display;
 };
 
+/** @brief Presses "=" on each case. */
 class GroupingTable : public ::testing::TestWithParam<Grouping> {};
 
 TEST_P(GroupingTable, DisplayAfterEquals) {

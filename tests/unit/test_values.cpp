@@ -22,11 +22,13 @@ BigInt factorial(unsigned long n) {
     return r;
 }
 
+/** @brief An operand text and its double. */
 struct TextToDouble {
     const char* text;
     double expected;
 };
 
+/** @brief Converts each text. */
 class AsDoubleOfText : public ::testing::TestWithParam<TextToDouble> {};
 
 TEST_P(AsDoubleOfText, ReadsPlainDecimals) {
