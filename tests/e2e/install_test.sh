@@ -10,7 +10,16 @@
 set -euo pipefail
 cmake_cmd=$1 build_dir=$2
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# Installing rewrites the build's install manifest, which a user may need to
+# uninstall a real installation: keep it and put it back afterwards.
+manifest="$build_dir/install_manifest.txt"
+saved_manifest="$prefix.manifest"
+[ ! -e "$manifest" ] || cp "$manifest" "$saved_manifest"
+restore() {
+    if [ -e "$saved_manifest" ]; then mv "$saved_manifest" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$prefix"
+}
+trap restore EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
