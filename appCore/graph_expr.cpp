@@ -191,6 +191,7 @@ std::vector<Token> tokenize(std::string_view text) {
  */
 std::string describe(const GraphValue& value) {
     if (const auto* fn = std::get_if<GraphFunction>(&value)) return "the function " + quoted(fn->name);
+    // Indexed by the GraphValue alternative: integer, double, vector, function, empty group, ellipsis.
     static constexpr std::array<std::string_view, 6> kKinds = {
         "a number", "a number", "x", "a function", "an empty bracket pair", "an ellipsis"};
     return std::string(kKinds[value.index()]);
@@ -214,13 +215,17 @@ double to_double(const GraphValue& value) {
 
 /** @brief Reads element i of a vector operand. */
 struct Elements {
+    /** @brief The vector's first element. */
     const double* data;
+    /** @brief Element i. */
     double operator()(std::size_t i) const { return data[i]; }
 };
 
 /** @brief A constant operand used for every element. */
 struct Repeated {
+    /** @brief The constant as a double. */
     double value;
+    /** @brief The constant, whatever the element. */
     double operator()(std::size_t) const { return value; }
 };
 
@@ -345,15 +350,43 @@ BigInt exact_power(const BigInt& base, const BigInt& exponent) {
 }
 
 /**
+ * @brief Most operand bits all exact-integer operations of one formula may read together.
+ * @details The size bound limits how large an integer may get, but a long text
+ *          can still reuse one huge integer thousands of times (2**4000000+1+1+...).
+ *          Charging every operation by its operands' sizes bounds the total
+ *          time to a few milliseconds while leaving room for any sensible formula.
+ */
+constexpr double kMaxExactOperandBits = 8 * kMaxResultBits;
+
+/** @brief Running total of the operand bits read by exact-integer operations. */
+struct ExactWorkMeter {
+    /** @brief Operand bits read so far. */
+    double used = 0.0;
+
+    /**
+     * @brief Charges one operation on two integers.
+     * @param a one operand
+     * @param b the other operand
+     * @exception EvaluationError with kTooLargeMessage when the total goes over kMaxExactOperandBits
+     */
+    void charge(const BigInt& a, const BigInt& b) {
+        used += static_cast<double>(mpz_sizeinbase(a.get_mpz_t(), 2) + mpz_sizeinbase(b.get_mpz_t(), 2));
+        if (used > kMaxExactOperandBits) throw EvaluationError(kTooLargeMessage);
+    }
+};
+
+/**
  * @brief An operator on two integer constants.
  * @param op the operator
  * @param a left operand
  * @param b right operand
+ * @param meter the formula's exact work so far, charged for this operation
  * @return an exact integer, or a double for "/" and for a negative exponent
  * @exception EvaluationError for a zero divisor, a quotient beyond the double
- *            range, a result over the size bound, and as double_op
+ *            range, a result over the size bound, too much exact work in all, and as double_op
  */
-GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b) {
+GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, ExactWorkMeter& meter) {
+    meter.charge(a, b);
     switch (op) {
     case BinaryOp::Add: return BigInt(a + b);
     case BinaryOp::Sub: return BigInt(a - b);
@@ -384,10 +417,11 @@ GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b) {
  * @param op the operator
  * @param left left operand
  * @param right right operand
+ * @param meter the formula's exact-integer work so far
  * @return the result
  * @exception EvaluationError for an operand the operator does not take and as the kind-specific rules
  */
-GraphValue binary(BinaryOp op, GraphValue left, GraphValue right) {
+GraphValue binary(BinaryOp op, GraphValue left, GraphValue right, ExactWorkMeter& meter) {
     for (const GraphValue* operand : {&left, &right}) {
         if (std::holds_alternative<GraphFunction>(*operand) || std::holds_alternative<Ellipsis>(*operand)) {
             throw EvaluationError("Error: Cannot apply " + quoted(op_text(op)) + " to " + describe(*operand) + ".");
@@ -406,7 +440,7 @@ GraphValue binary(BinaryOp op, GraphValue left, GraphValue right) {
     if (!is_constant(left) || !is_constant(right)) return elementwise(op, std::move(left), std::move(right));
     const auto* a = std::get_if<BigInt>(&left);
     const auto* b = std::get_if<BigInt>(&right);
-    if (a && b) return integer_op(op, *a, *b);
+    if (a && b) return integer_op(op, *a, *b, meter);
     return double_op(op, to_double(left), to_double(right));
 }
 
@@ -519,14 +553,14 @@ private:
     /** @brief sum: product, then ("+" | "-") product, left-associative. */
     GraphValue sum() {
         GraphValue value = product();
-        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product());
+        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product(), meter_);
         return value;
     }
 
     /** @brief product: unary, then ("*" | "/" | "//") unary, left-associative. */
     GraphValue product() {
         GraphValue value = unary();
-        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary());
+        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary(), meter_);
         return value;
     }
 
@@ -555,7 +589,7 @@ private:
     GraphValue power() {
         GraphValue base = call_chain();
         if (!accept("**")) return base;
-        return binary(BinaryOp::Pow, std::move(base), unary());
+        return binary(BinaryOp::Pow, std::move(base), unary(), meter_);
     }
 
     /** @brief call: atom, then any number of bracketed arguments, each applied in turn. */
@@ -600,6 +634,7 @@ private:
     const Names& names_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
+    ExactWorkMeter meter_;
 };
 
 }  // namespace

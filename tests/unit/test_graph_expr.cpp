@@ -126,6 +126,8 @@ struct FailureCase {
 };
 
 TEST(GraphExpr, FailuresCarryAClearMessage) {
+    std::string reused_huge = "2**4000000";  // each "+1" reads the whole integer again
+    for (int i = 0; i < 20; ++i) reused_huge += "+1";
     const std::vector<FailureCase> cases = {
         {"", "empty"},
         {"   ", "empty"},
@@ -170,6 +172,7 @@ TEST(GraphExpr, FailuresCarryAClearMessage) {
         {"0**-1", "Zero cannot be raised"},
         {"9**9**9", kTooLargeMessage},
         {"(2**3000000)*(2**3000000)", kTooLargeMessage},
+        {reused_huge, kTooLargeMessage},
         {std::string(kMaxDecimalDigits + 1, '7'), "4300 digits"},
         {std::string(5000, '(') + "X" + std::string(5000, ')'), "nested too deeply"},
         {std::string(5000, '-') + "X", "nested too deeply"},
