@@ -71,15 +71,19 @@ for round in $(seq -1 "$runs"); do
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+fastest() { sort -n | head -n1; }
 
 p_ms=$(cut -d' ' -f1 "$work/program" | median)
 b_ms=$(cut -d' ' -f1 "$work/baseline" | median)
 p_kb=$(cut -d' ' -f2 "$work/program" | median)
 b_kb=$(cut -d' ' -f2 "$work/baseline" | median)
+p_min=$(cut -d' ' -f1 "$work/program" | fastest)
+b_min=$(cut -d' ' -f1 "$work/baseline" | fastest)
 
-printf 'start-up to a drawn window, median of %d runs each\n' "$runs"
-printf '%-10s %10s %12s\n' "" "time (ms)" "peak (kB)"
-printf '%-10s %10.1f %12.0f\n' "program" "$p_ms" "$p_kb"
-printf '%-10s %10.1f %12.0f\n' "wish" "$b_ms" "$b_kb"
-awk -v pm="$p_ms" -v bm="$b_ms" -v pk="$p_kb" -v bk="$b_kb" 'BEGIN {
-    printf "%-10s %9.2fx %11.2fx   (goals: time <= 1.20x, memory <= 1.30x)\n", "ratio", pm / bm, pk / bk }'
+# The fastest start is shown too: on a busy machine it is the steadier figure.
+printf 'start-up to a drawn window, %d runs each\n' "$runs"
+printf '%-10s %12s %12s %12s\n' "" "median (ms)" "fastest (ms)" "peak (kB)"
+printf '%-10s %12.1f %12.1f %12.0f\n' "program" "$p_ms" "$p_min" "$p_kb"
+printf '%-10s %12.1f %12.1f %12.0f\n' "wish" "$b_ms" "$b_min" "$b_kb"
+awk -v pm="$p_ms" -v bm="$b_ms" -v pn="$p_min" -v bn="$b_min" -v pk="$p_kb" -v bk="$b_kb" 'BEGIN {
+    printf "%-10s %11.2fx %11.2fx %11.2fx   (goals: time <= 1.20x, memory <= 1.30x)\n", "ratio", pm / bm, pn / bn, pk / bk }'
