@@ -6,6 +6,8 @@
 #include "appCore/app_controller.hpp"
 
 #include "appCore/equals.hpp"
+#include "appCore/graph_command.hpp"
+#include "appCore/plot_window.hpp"
 
 #include <iostream>
 
@@ -25,7 +27,13 @@ void AppController::count(const std::string& expression) {
 }
 
 void AppController::graph(const std::string& expression) {
-    (void)expression;  // the graph command is not wired in yet
+    const GraphOutcome outcome = prepare_graph(expression);
+    if (outcome.failure) {
+        std::cout << kGraphFailurePrefix << *outcome.failure << '\n';
+        ui->set_display(kSyntaxErrorDisplay);
+        return;
+    }
+    show_plot(ui->interp(), expression, outcome.xs, outcome.ys);
 }
 
 CalculatorUI& AppController::window() {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,14 +33,35 @@ protected:
         return app.window().display_text();
     }
 
-    /** @brief Number of top-level windows besides the calculator. */
-    int plot_windows() {
+    /** @brief Paths of the top-level windows besides the calculator. */
+    std::vector<std::string> plot_windows() {
         std::istringstream children(tcl::call(app.window().interp(), "winfo", "children", "."));
-        int n = 0;
+        std::vector<std::string> found;
         for (std::string path; children >> path;) {
-            n += tcl::call(app.window().interp(), "winfo", "toplevel", path) == path;
+            if (tcl::call(app.window().interp(), "winfo", "toplevel", path) == path) found.push_back(path);
         }
-        return n;
+        return found;
+    }
+
+    /** @brief Texts and item types drawn on every canvas below a window. */
+    std::vector<std::string> canvas_items(const std::string& window) {
+        Tcl_Interp* in = app.window().interp();
+        std::vector<std::string> items;
+        std::vector<std::string> pending{window};
+        while (!pending.empty()) {
+            const std::string w = pending.back();
+            pending.pop_back();
+            if (tcl::call(in, "winfo", "class", w) == "Canvas") {
+                std::istringstream ids(tcl::call(in, w, "find", "all"));
+                for (std::string id; ids >> id;) {
+                    const std::string type = tcl::call(in, w, "type", id);
+                    items.push_back(type == "text" ? tcl::call(in, w, "itemcget", id, "-text") : type);
+                }
+            }
+            std::istringstream kids(tcl::call(in, "winfo", "children", w));
+            for (std::string k; kids >> k;) pending.push_back(k);
+        }
+        return items;
     }
 };
 
@@ -82,6 +105,31 @@ TEST_F(ControllerTest, AFailedEvaluationIsReportedAndLeavesTheDisplay) {
         EXPECT_NE(report.find(message), std::string::npos) << report;
     }
     EXPECT_EQ(after("7", "+"), "7+");  // the window still edits
+}
+
+TEST_F(ControllerTest, GraphOpensOnePlotWindowPerPressAndKeepsTheDisplay) {
+    EXPECT_EQ(after("X^2", "Graph"), "X^2");
+    tcl::call(app.window().interp(), "update");
+    auto windows = plot_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const auto items = canvas_items(windows[0]);
+    EXPECT_NE(std::find(items.begin(), items.end(), "f(x) = X^2"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "line"), items.end());
+
+    EXPECT_EQ(after("3√X", "Graph"), "3√X");
+    EXPECT_EQ(plot_windows().size(), 2u);
+    EXPECT_EQ(after("8", "+"), "8+");  // the calculator stays usable
+}
+
+TEST_F(ControllerTest, GraphOfABadFormulaShowsSyntaxErrorWithOneTraceLine) {
+    for (const char* formula : {"1/0", "2X", "X!"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(after(formula, "Graph"), "SYNTAX ERROR") << formula;
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(trace.rfind("Chyba ve výrazu: ", 0), 0u) << trace;
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
+    }
+    EXPECT_TRUE(plot_windows().empty());
 }
 
 }  // namespace
