@@ -181,11 +181,6 @@ std::vector<std::string> tokenize(std::string_view expression) {
     return tokens;
 }
 
-std::string display_text(const Value& result) {
-    if (result.is_empty()) throw EvaluationError(kNoValueMessage);
-    return display_of(result, as_text(result));
-}
-
 std::string evaluate_equals(const std::string& expression, std::ostream& trace) {
     if (basic_syntax_error_handle(expression) == "ERROR") return kSyntaxErrorDisplay;
     const std::string text = expression + "=";

@@ -45,20 +45,6 @@ std::string basic_syntax_error_handle(std::string_view expression);
 std::vector<std::string> tokenize(std::string_view expression);
 
 /**
- * @brief The text the display shows for an evaluation result.
- * @details A number is never shown as anything but its value: a double shows its
- *          text form without a final ".0"; a BigInt its digits; an operand text
- *          as typed when it holds a "." and does not end in "0", as its double
- *          form when it holds a "." and ends in "0" (2.50 shows 2.5), and as its
- *          integer otherwise (007 shows 7).
- * @param result the evaluation's outcome
- * @return the display text, or "INVALID EXPR" / "DIV BY ZERO" for the two error results
- * @exception EvaluationError for the empty value, an infinity or not-a-number, and
- *            an integer of more than 4300 digits
- */
-std::string display_text(const Value& result);
-
-/**
  * @brief One press of "=" from display text to display text.
  * @details Writes the trace of every stage to trace (nothing when the pre-check
  *          refuses). A failure leaves the lines written so far in the trace.
@@ -66,7 +52,7 @@ std::string display_text(const Value& result);
  * @param trace where the trace lines go
  * @return the new display text
  * @exception EvaluationError from the tokenizer, the conversions, the math
- *            library, the size bound or display_text; the display keeps its text
+ *            library, the size bound or the display rule; the display keeps its text
  */
 std::string evaluate_equals(const std::string& expression, std::ostream& trace);
 

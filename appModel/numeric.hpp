@@ -45,7 +45,7 @@ inline constexpr double kMaxResultBits = 4194304.0;
  * @brief Budget of exact-integer result bits for one whole evaluation.
  * @details Bounds a chain of large operations in one press, not only each one.
  */
-inline constexpr double kMaxEvaluationBits = 2 * kMaxResultBits;
+inline constexpr double kMaxEvaluationBits = 1.5 * kMaxResultBits;
 
 /** @brief Message of every refusal by the size bound. */
 inline constexpr const char* kTooLargeMessage = "Error: Result is too large.";

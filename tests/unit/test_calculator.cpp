@@ -129,8 +129,9 @@ TEST(Evaluate, WholeNumberDoublesServeAsIntegers) {
 TEST(Evaluate, OneEvaluationHasOneWorkBudget) {
     // (2^E)^0 is cheap to compute but charges E bits; the budget holds a whole
     // number of them, and one more in the same evaluation is refused.
-    const std::string e = std::to_string(static_cast<unsigned long>(kMaxResultBits));
-    const auto runs = static_cast<int>(kMaxEvaluationBits / kMaxResultBits);
+    const double bits = kMaxResultBits / 2;
+    const std::string e = std::to_string(static_cast<unsigned long>(bits));
+    const auto runs = static_cast<int>(kMaxEvaluationBits / bits);
     Tokens postfix;
     for (int i = 0; i < runs; ++i) {
         postfix.insert(postfix.end(), {"2", e, "^", "0", "^"});
