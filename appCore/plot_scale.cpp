@@ -115,7 +115,58 @@ bool jumps_across(const PlotPoint& a, const PlotPoint& b, const PlotView& v) {
     return (a.y > v.y.max && b.y < v.y.min) || (a.y < v.y.min && b.y > v.y.max);
 }
 
+/**
+ * @brief Squared distance from p to the line piece from a to b.
+ * @param p The point.
+ * @param a One end.
+ * @param b The other end.
+ * @return The squared distance, in the units of the coordinates.
+ */
+double squared_distance(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x;
+    const double ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
+
 } // namespace
+
+PlotSegment simplify_segment(const PlotSegment& segment, double x_pixels, double y_pixels, double tolerance) {
+    const std::size_t n = segment.size();
+    if (n <= 2) return segment;
+    std::vector<PlotPoint> screen;
+    screen.reserve(n);
+    for (const auto& p : segment) screen.push_back({p.x * x_pixels, p.y * y_pixels});
+
+    std::vector<bool> keep(n, false);
+    keep.front() = keep.back() = true;
+    // Pieces still to examine, as index pairs; a stack keeps this free of recursion.
+    std::vector<std::pair<std::size_t, std::size_t>> pending{{0, n - 1}};
+    const double limit = tolerance * tolerance;
+    while (!pending.empty()) {
+        const auto [first, last] = pending.back();
+        pending.pop_back();
+        double worst = limit;
+        std::size_t worst_at = 0;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const double d = squared_distance(screen[i], screen[first], screen[last]);
+            if (d > worst) worst = d, worst_at = i;
+        }
+        if (worst_at == 0) continue;
+        keep[worst_at] = true;
+        pending.emplace_back(first, worst_at);
+        pending.emplace_back(worst_at, last);
+    }
+    PlotSegment kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i]) kept.push_back(segment[i]);
+    }
+    return kept;
+}
 
 double nice_step(double span) {
     const double raw = span / kMaxIntervals;

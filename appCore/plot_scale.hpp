@@ -85,4 +85,19 @@ std::optional<AxisRange> choose_y_range(std::span<const double> ys);
 std::vector<PlotSegment> clip_series(std::span<const double> xs, std::span<const double> ys,
                                      const PlotView& view);
 
+/**
+ * @brief Drops the points of a polyline that nobody could see missing.
+ * @details Ramer-Douglas-Peucker in pixel space: every dropped point lies
+ *          within @p tolerance pixels of the line that is kept, the first and
+ *          last points always stay, and the order is unchanged. A parabola of
+ *          1000 samples needs a few dozen points on screen; handing the plot
+ *          only those keeps drawing fast.
+ * @param segment The polyline, in data coordinates.
+ * @param x_pixels Pixels per unit of x on screen (positive).
+ * @param y_pixels Pixels per unit of y on screen (positive).
+ * @param tolerance The largest allowed distance, in pixels.
+ * @return The kept points.
+ */
+PlotSegment simplify_segment(const PlotSegment& segment, double x_pixels, double y_pixels, double tolerance);
+
 } // namespace calc

@@ -34,6 +34,9 @@ constexpr const char* kLoadedKey = "calcplot-loaded";
 constexpr std::string_view kTitlePrefix = "f(x) = ";
 /// Shown instead of a curve when no sample is finite.
 constexpr const char* kNothingToDraw = "Nothing to draw: the formula has no finite value at any sample.";
+/// Points of the curve closer than this many pixels to the drawn line are left
+/// out: the canvas draws whole pixels, so nobody can see them missing.
+constexpr double kPixelTolerance = 0.25;
 /// A zoom narrower than this share of the coordinates' magnitude is refused:
 /// the tick labels could no longer tell the ticks apart.
 constexpr double kFinestZoom = 1e-9;
@@ -66,7 +69,7 @@ namespace eval ::calcplot {
     }
 }
 
-proc ::calcplot::open {top cmd wintitle} {
+proc ::calcplot::open_window {top cmd wintitle} {
     variable colour
     toplevel $top -background $colour(outer)
     wm title $top $wintitle
@@ -104,7 +107,8 @@ proc ::calcplot::size {c} {
     return [list $w $h]
 }
 
-proc ::calcplot::draw {top title xaxis yaxis xs ys} {
+# Axes, title, labels and grid for a view; returns the plotted area in pixels.
+proc ::calcplot::draw_axes {top title xaxis yaxis} {
     variable colour
     variable plot
     variable drawnsize
@@ -119,14 +123,19 @@ proc ::calcplot::draw {top title xaxis yaxis xs ys} {
     $p xticklines $colour(grid) lines
     $p yticklines $colour(grid) lines
     $p dataconfig curve -colour $colour(curve) -width 2
-    # Empty entries in the lists are the breaks between segments. Plotchart
-    # fails on empty lists, and a zoom may well show none of the curve.
+    return [$p plotarea]
+}
+
+# The curve, in one call; empty entries in the lists are the breaks between
+# segments. Plotchart fails on empty lists, and a zoom may show none of the curve.
+proc ::calcplot::draw_curve {top xs ys} {
+    variable plot
     if {[llength $xs]} {
-        $p plotlist curve $xs $ys
+        $plot($top) plotlist curve $xs $ys
     }
     # The grid goes under the curve.
-    $c lower xtickline
-    $c lower ytickline
+    $top.c lower xtickline
+    $top.c lower ytickline
 }
 
 proc ::calcplot::note {top title text} {
@@ -275,9 +284,26 @@ void draw(const PlotState& s) {
         tcl::call(s.interp, "::calcplot::note", s.top, s.title, kNothingToDraw);
         return;
     }
-    const auto segments = clip_series(s.xs, s.ys, s.view);
-    tcl::call(s.interp, "::calcplot::draw", s.top, s.title, axis_list(s.view.x), axis_list(s.view.y),
-              coordinate_list(segments, &PlotPoint::x), coordinate_list(segments, &PlotPoint::y));
+    tcl::call(s.interp, "::calcplot::draw_axes", s.top, s.title, axis_list(s.view.x), axis_list(s.view.y));
+    // The plotted area in pixels (x0 y0 x1 y1 ...) sets the scale for thinning the curve.
+    std::array<double, 4> area{};
+    Tcl_Obj** items = nullptr;
+    int count = 0;
+    Tcl_Obj* result = Tcl_GetObjResult(s.interp);
+    if (Tcl_ListObjGetElements(s.interp, result, &count, &items) != TCL_OK || count < 4) {
+        throw std::runtime_error("plot window: no plot area");
+    }
+    for (std::size_t i = 0; i < area.size(); ++i) {
+        if (Tcl_GetDoubleFromObj(s.interp, items[i], &area[i]) != TCL_OK) {
+            throw std::runtime_error(Tcl_GetStringResult(s.interp));
+        }
+    }
+    const double x_pixels = std::fabs(area[2] - area[0]) / (s.view.x.max - s.view.x.min);
+    const double y_pixels = std::fabs(area[3] - area[1]) / (s.view.y.max - s.view.y.min);
+    auto segments = clip_series(s.xs, s.ys, s.view);
+    for (auto& segment : segments) segment = simplify_segment(segment, x_pixels, y_pixels, kPixelTolerance);
+    tcl::call(s.interp, "::calcplot::draw_curve", s.top, coordinate_list(segments, &PlotPoint::x),
+              coordinate_list(segments, &PlotPoint::y));
 }
 
 /**
@@ -378,10 +404,13 @@ void delete_state(ClientData data) { delete static_cast<PlotState*>(data); }
  */
 void ensure_loaded(Tcl_Interp* interp) {
     if (Tcl_GetAssocData(interp, kLoadedKey, nullptr) != nullptr) return;
+    const auto eval = [interp](const char* script) {
+        if (Tcl_EvalEx(interp, script, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+            throw std::runtime_error(Tcl_GetStringResult(interp));
+        }
+    };
     tcl::call(interp, "package", "require", "Plotchart");
-    if (Tcl_EvalEx(interp, kHelperScript, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
-        throw std::runtime_error(Tcl_GetStringResult(interp));
-    }
+    eval(kHelperScript);
     // Any non-null pointer marks the interpreter; nothing is freed.
     static int marker = 0;
     Tcl_SetAssocData(interp, kLoadedKey, nullptr, &marker);
@@ -426,7 +455,7 @@ void show_plot(Tcl_Interp* interp, const std::string& expression, const std::vec
     PlotState* raw = state.release();
     Tcl_CreateObjCommand(interp, command.c_str(), window_command, raw, delete_state);
     try {
-        tcl::call(interp, "::calcplot::open", raw->top, command, "Graph: " + raw->title);
+        tcl::call(interp, "::calcplot::open_window", raw->top, command, "Graph: " + raw->title);
     } catch (...) {
         Tcl_DeleteCommand(interp, command.c_str());
         throw;

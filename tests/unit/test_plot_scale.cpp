@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -164,6 +165,68 @@ TEST(PlotScale, PoleGivesTwoBranchesEndingAtTheEdges) {
     EXPECT_DOUBLE_EQ(segments[1].front().y, view.y.max);
     EXPECT_DOUBLE_EQ(segments[0].front().x, -10.0);
     EXPECT_DOUBLE_EQ(segments[1].back().x, 10.0);
+}
+
+} // namespace
+
+namespace {
+
+/**
+ * @brief Largest distance in pixels from any original point to the kept polyline.
+ * @param original The polyline before simplifying.
+ * @param kept The polyline after.
+ * @param sx Pixels per x unit.
+ * @param sy Pixels per y unit.
+ * @return The distance.
+ */
+double worst_gap(const calc::PlotSegment& original, const calc::PlotSegment& kept, double sx, double sy) {
+    double worst = 0.0;
+    for (const auto& p : original) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+            const double ax = kept[i].x * sx, ay = kept[i].y * sy;
+            const double bx = kept[i + 1].x * sx, by = kept[i + 1].y * sy;
+            const double px = p.x * sx, py = p.y * sy;
+            const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+            const double t = len2 > 0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * (bx - ax) - px, ay + t * (by - ay) - py));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+TEST(PlotScale, SimplifyingKeepsTheShapeWithinTolerance) {
+    const auto xs = samples();
+    const auto curve = [&](const std::function<double(double)>& f) {
+        calc::PlotSegment s;
+        for (const double x : xs) s.push_back({x, f(x)});
+        return s;
+    };
+    const struct {
+        std::string name;
+        calc::PlotSegment segment;
+        double sx, sy;
+        std::size_t at_most;   // points kept, upper bound
+        std::size_t at_least;  // points kept, lower bound
+    } cases[]{
+        {"straight line", curve([](double x) { return 3 * x + 1; }), 23.5, 3.7, 2, 2},
+        {"parabola on a 470x440 plot", curve([](double x) { return x * x; }), 23.5, 3.7, 150, 10},
+        {"sharp peak", {{0, 0}, {1, 10}, {2, 0}}, 10, 10, 3, 3},
+        {"two points", {{0, 0}, {1, 1}}, 10, 10, 2, 2},
+        {"one point", {{0, 0}}, 10, 10, 1, 1},
+        {"back and forth", {{0, 0}, {10, 0}, {0, 0.01}}, 10, 10, 3, 3},
+    };
+    for (const auto& c : cases) {
+        const auto kept = calc::simplify_segment(c.segment, c.sx, c.sy, 0.25);
+        EXPECT_LE(kept.size(), c.at_most) << c.name;
+        EXPECT_GE(kept.size(), c.at_least) << c.name;
+        EXPECT_DOUBLE_EQ(kept.front().x, c.segment.front().x) << c.name;
+        EXPECT_DOUBLE_EQ(kept.back().x, c.segment.back().x) << c.name;
+        if (kept.size() > 1) {
+            EXPECT_LE(worst_gap(c.segment, kept, c.sx, c.sy), 0.25 + 1e-9) << c.name;
+        }
+    }
 }
 
 } // namespace
