@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 # Debian packages the build, the program and the tests need.
 PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev tklib
           fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
-          xdotool imagemagick desktop-file-utils clang libclang-rt-14-dev)
+          xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()

@@ -73,6 +73,7 @@ proc ::calcplot::open_window {top cmd wintitle} {
     variable colour
     toplevel $top -background $colour(outer)
     wm title $top $wintitle
+    place_beside_calculator $top
     canvas $top.c -width 640 -height 440 -background $colour(inner) \
         -highlightthickness 0 -borderwidth 0 -cursor crosshair
     frame $top.bar -background $colour(outer)
@@ -96,6 +97,18 @@ proc ::calcplot::open_window {top cmd wintitle} {
     bind $top.c <Destroy> [list ::calcplot::forget $top $cmd]
     bind $top <Escape> [list $cmd reset]
     focus $top
+}
+
+# Opens a plot to the right of the calculator rather than over it, each further
+# plot a little lower and to the right, kept on the screen.
+proc ::calcplot::place_beside_calculator {top} {
+    set n [llength [lsearch -all -glob [winfo children .] .graph*]]
+    set step [expr {24 * (($n - 1) % 8)}]
+    set x [expr {[winfo rootx .] + [winfo width .] + 12 + $step}]
+    set y [expr {[winfo rooty .] + $step}]
+    set x [expr {max(0, min($x, [winfo screenwidth .] - 660))}]
+    set y [expr {max(0, min($y, [winfo screenheight .] - 520))}]
+    wm geometry $top +$x+$y
 }
 
 # Size Plotchart lays the plot out for: the real one once mapped, else the requested one.

@@ -33,6 +33,8 @@ constexpr const char* kWindowBackground = "#121212";
 constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
 constexpr const char* kKeyCommand = "::calc::key";
+constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
+constexpr const char* kProgramName = "orlek-calc";
 constexpr const char* kPreferredFont = "Consolas";
 constexpr const char* kFallbackFont = "DejaVu Sans Mono";
 constexpr int kDisplayFontSize = 36;
@@ -105,6 +107,20 @@ int key_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     return TCL_OK;
 }
 
+/**
+ * @brief Handler of errors raised by event bindings (of the plot windows, say).
+ * @details Reports on one line of standard error instead of Tk's error dialog,
+ *          so a failing binding never blocks the program.
+ * @param objc number of words
+ * @param objv the command name, the message and the return options
+ * @return TCL_OK always
+ */
+int background_error_command(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+    std::cout.flush();
+    std::cerr << "Background error: " << one_line(objc > 1 ? Tcl_GetString(objv[1]) : "") << std::endl;
+    return TCL_OK;
+}
+
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
@@ -133,6 +149,8 @@ CalculatorUI::CalculatorUI(Backend& backend_ops) : backend(backend_ops) {
     static std::once_flag tcl_started;
     std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
     root.reset(Tcl_CreateInterp());
+    // The program's name gives the window its class and application name.
+    Tcl_SetVar2Ex(root.get(), "argv0", nullptr, tcl::obj(kProgramName), TCL_GLOBAL_ONLY);
     if (Tcl_Init(root.get()) != TCL_OK || Tk_Init(root.get()) != TCL_OK) {
         throw std::runtime_error(Tcl_GetStringResult(root.get()));
     }
@@ -153,6 +171,8 @@ CalculatorUI::CalculatorUI(Backend& backend_ops) : backend(backend_ops) {
         if (std::string_view(Tcl_GetString(items[i])) == kPreferredFont) font_family = kPreferredFont;
     }
     Tcl_CreateObjCommand(in, kKeyCommand, key_command, this, nullptr);
+    Tcl_CreateObjCommand(in, kBackgroundErrorCommand, background_error_command, nullptr, nullptr);
+    tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
 }
