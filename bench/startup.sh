@@ -38,7 +38,7 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$(cat "$work/display")"
 fi
 
-g++ -std=c++20 -O2 -o "$work/probe" "$here/startup_probe.cpp" -lX11
+g++ -std=c++20 -O2 -I "$here/../tests/tools" -o "$work/probe" "$here/startup_probe.cpp" -lX11
 
 # The window's title and a pixel of the "=" key (bottom right, left of its
 # text) with the key's colour: the last key both programs draw.

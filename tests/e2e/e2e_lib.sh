@@ -128,7 +128,7 @@ $expected"
 # Asks the main window to close as a window manager would and checks that
 # the program then ends with status 0.
 close_and_expect_success() {
-    "$WM_CLOSE" "$WIN" || fail "could not send the close request"
+    "$WM_CLOSE" "$CALC_TITLE" || fail "could not send the close request"
     wait_until "the program to end after its window was closed" calc_ended
     local status=0
     wait "$CALC_PID" || status=$?

@@ -4,7 +4,7 @@
 #        that must only be reported, and a last "=" on what "C" left behind;
 #        closing the window must end the program with status 0.
 #
-# Usage: equals_clicks_test.sh PROGRAM WM_CLOSE_HELPER
+# Usage: equals_clicks_test.sh PROGRAM CLOSE_HELPER
 CALC=$1 WM_CLOSE=$2
 source "$(dirname "$0")/e2e_lib.sh"
 

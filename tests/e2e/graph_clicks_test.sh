@@ -4,7 +4,7 @@
 #        top-level window without any report; closing the calculator window
 #        while the plot is open must still end the program with status 0.
 #
-# Usage: graph_clicks_test.sh PROGRAM WM_CLOSE_HELPER
+# Usage: graph_clicks_test.sh PROGRAM CLOSE_HELPER
 CALC=$1 WM_CLOSE=$2
 source "$(dirname "$0")/e2e_lib.sh"
 
