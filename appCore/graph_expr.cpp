@@ -74,15 +74,29 @@ bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 /**
- * @brief The whole (UTF-8) character at a position, so a message never shows half of "√".
+ * @brief The character at a position as a message may show it.
+ * @details A whole UTF-8 character, so a message never shows half of "√"; a
+ *          control character or a byte that starts no well-formed character is
+ *          written as \\xHH, so the failure's trace line stays one printable line.
  * @param text the formula
  * @param pos index of the character's first byte
- * @return the character's bytes
+ * @return the character's bytes, or its first byte as \\xHH
  */
-std::string_view character_at(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return text.substr(pos, length);
+std::string character_at(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(pos);
+    const std::size_t length = lead >= 0xF5 ? 0
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC2 ? 2
+                             : lead >= 0x80 ? 0
+                             : (lead < 0x20 || lead == 0x7F) ? 0
+                                                             : 1;
+    bool whole = length > 0 && pos + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) whole = byte(pos + k) >= 0x80 && byte(pos + k) <= 0xBF;
+    if (whole) return std::string(text.substr(pos, length));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string{'\\', 'x', kHex[lead >> 4], kHex[lead & 0xF]};
 }
 
 /**
