@@ -18,6 +18,24 @@ constexpr std::string_view kRootSign = "√";
 /** @brief Degree of a root written without digits before "√". */
 constexpr std::string_view kDefaultDegree = "2";
 
+/** @brief The replacement of a root: kRootOpen radicand kRootPower degree kRootClose. */
+constexpr std::string_view kRootOpen = "(";
+/** @brief What stands between the radicand and the degree in a root's replacement. */
+constexpr std::string_view kRootPower = ")**(1/";
+/** @brief The end of a root's replacement. */
+constexpr std::string_view kRootClose = ")";
+
+/**
+ * @brief The part of a root's replacement that follows its radicand.
+ * @param degree the digits before "√", possibly empty
+ * @return kRootPower, the degree (kDefaultDegree when empty) and kRootClose
+ */
+std::string root_tail(std::string_view degree) {
+    std::string out(kRootPower);
+    out.append(degree.empty() ? kDefaultDegree : degree).append(kRootClose);
+    return out;
+}
+
 /** @brief ASCII digit test that ignores the locale. */
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -73,10 +91,8 @@ std::string expand_carets(std::string_view text) {
 }  // namespace
 
 std::string convert_root(const RootMatch& match) {
-    const std::string_view degree = match.degree.empty() ? kDefaultDegree : match.degree;
-    std::string out;
-    out.reserve(match.radicand.size() + degree.size() + 8);
-    out.append("(").append(match.radicand).append(")**(1/").append(degree).append(")");
+    std::string out(kRootOpen);
+    out.append(match.radicand).append(root_tail(match.degree));
     return out;
 }
 
@@ -84,11 +100,12 @@ std::string rewrite_graph_text(std::string_view display_text) {
     const std::string text = expand_carets(display_text);
     const std::vector<std::size_t> partner = matching_brackets(text);
 
-    // A bracketed root waiting for its ")": where that is in the text, where its
-    // radicand starts in the output, and its degree.
+    // A bracketed root waiting for its ")": where that is in the text, and its
+    // degree. Its replacement is written as the text is read (the opening
+    // before the radicand, the tail at the ")"), never by copying the radicand,
+    // so thousands of nested roots cost no more than the text is long.
     struct OpenRoot {
         std::size_t close;
-        std::size_t out_start;
         std::string_view degree;
     };
     std::vector<OpenRoot> open_roots;
@@ -102,9 +119,7 @@ std::string rewrite_graph_text(std::string_view display_text) {
             const OpenRoot root = open_roots.back();
             open_roots.pop_back();
             out += ')';
-            const std::string radicand = out.substr(root.out_start);
-            out.resize(root.out_start);
-            out += convert_root({root.degree, radicand});
+            out += root_tail(root.degree);
             copied_from = ++i;
             continue;
         }
@@ -120,7 +135,8 @@ std::string rewrite_graph_text(std::string_view display_text) {
         if (after < text.size() && text[after] == '(' && partner[after] != std::string_view::npos) {
             // The degree was copied as plain text; it moves behind the radicand.
             out.resize(out.size() - degree.size());
-            open_roots.push_back({partner[after], out.size(), degree});
+            out += kRootOpen;
+            open_roots.push_back({partner[after], degree});
             i = after;
             continue;
         }
