@@ -49,6 +49,6 @@ for t in "${targets[@]}"; do
         tail -n 40 "$work/$t/log"
         echo "FINDING in fuzz_$t; input kept in $work/$t/artifacts" >&2
     fi
-    grep -E 'stat::number_of_executed_units|Slowest unit' "$work/$t/log" || true
+    grep -E 'stat::(number_of_executed_units|slowest_unit_time_sec|peak_rss_mb)|Slowest unit' "$work/$t/log" || true
 done
 exit "$status"
