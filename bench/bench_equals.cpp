@@ -12,6 +12,7 @@
 
 #include <gmp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -55,22 +56,30 @@ void refused(benchmark::State& state, const std::string& text) {
 }
 
 /**
- * @brief Largest n whose factorial the bound lets through.
+ * @brief Largest n whose factorial has at most the given size, by the bound's own estimate.
+ * @param bits the size in bits
  * @return n
  */
-unsigned long largest_factorial() {
+unsigned long largest_factorial(double bits) {
+    const auto size = [](unsigned long n) { return std::lgamma(static_cast<double>(n) + 1.0) / std::log(2.0); };
     unsigned long lo = 1;
     unsigned long hi = 1UL << 24;  // far beyond any bound of a few million bits
     while (lo + 1 < hi) {
         const unsigned long mid = lo + (hi - lo) / 2;
-        try {
-            calc::check_factorial_size(calc::BigInt(mid));  // no scope open: no budget drawn
-            lo = mid;
-        } catch (const calc::EvaluationError&) {
-            hi = mid;
-        }
+        (size(mid) <= bits ? lo : hi) = mid;
     }
     return lo;
+}
+
+/**
+ * @brief A chain of factorials shown as 1 that draws the whole budget of one press:
+ *        the largest factorial allowed, then one filling what is left.
+ * @return the display text
+ */
+std::string budget_filling_factorials() {
+    const double rest = calc::kMaxEvaluationBits - calc::kMaxResultBits - 1.0;
+    return std::to_string(largest_factorial(calc::kMaxResultBits)) + "!^0+" +
+           std::to_string(largest_factorial(rest)) + "!^0";
 }
 
 /** @brief A typical 30-character expression of every operator kind. */
@@ -97,25 +106,20 @@ BENCHMARK(BM_Factorial1558Gmp);
 
 /** @brief The largest factorial allowed, shown as 1 so the press succeeds. */
 void BM_LargestFactorialPress(benchmark::State& state) {
-    press(state, std::to_string(largest_factorial()) + "!^0");
+    press(state, std::to_string(largest_factorial(calc::kMaxResultBits)) + "!^0");
 }
 BENCHMARK(BM_LargestFactorialPress)->Unit(benchmark::kMillisecond);
 
-/** @brief As many of the largest factorials as one press's budget holds. */
-void BM_BudgetChainPress(benchmark::State& state) {
-    const std::string one = std::to_string(largest_factorial()) + "!^0";
-    const auto runs = static_cast<int>(calc::kMaxEvaluationBits / calc::kMaxResultBits);
-    std::string text = one;
-    for (int i = 1; i < runs; ++i) text += "+" + one;
-    press(state, text);
-}
+/** @brief Factorials that draw one press's whole budget: the slowest press allowed. */
+void BM_BudgetChainPress(benchmark::State& state) { press(state, budget_filling_factorials()); }
 BENCHMARK(BM_BudgetChainPress)->Unit(benchmark::kMillisecond);
 
-/** @brief The largest power of 3 allowed, twice over: the cheap side of the budget. */
+/** @brief Powers of 3 that draw one press's whole budget: the cheap side of the budget. */
 void BM_BudgetPowerChainPress(benchmark::State& state) {
-    const auto exponent = static_cast<unsigned long>(calc::kMaxResultBits / 1.5849625007211563);
-    const std::string one = "(3^" + std::to_string(exponent) + ")^0";
-    press(state, one + "+" + one);
+    const double log2_of_3 = std::log2(3.0);
+    const auto first = static_cast<unsigned long>(calc::kMaxResultBits / log2_of_3);
+    const auto second = static_cast<unsigned long>((calc::kMaxEvaluationBits - calc::kMaxResultBits) / log2_of_3) - 1;
+    press(state, "(3^" + std::to_string(first) + ")^0+(3^" + std::to_string(second) + ")^0");
 }
 BENCHMARK(BM_BudgetPowerChainPress)->Unit(benchmark::kMillisecond);
 
@@ -128,11 +132,7 @@ void BM_RefusalHugeFactorial(benchmark::State& state) { refused(state, "99999999
 BENCHMARK(BM_RefusalHugeFactorial);
 /** @brief The chain one factorial past the budget: refused after the allowed ones are computed. */
 void BM_RefusalBudgetChain(benchmark::State& state) {
-    const std::string one = std::to_string(largest_factorial()) + "!^0";
-    const auto runs = static_cast<int>(calc::kMaxEvaluationBits / calc::kMaxResultBits);
-    std::string text = one;
-    for (int i = 0; i < runs; ++i) text += "+" + one;
-    refused(state, text);
+    refused(state, budget_filling_factorials() + "+99!^0");
 }
 BENCHMARK(BM_RefusalBudgetChain)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <mutex>
 
@@ -67,13 +68,25 @@ std::string without_last_character(std::string text) {
 }
 
 /**
- * @brief Makes a report fit on one line of standard error.
+ * @brief Makes a report safe for one line of a terminal.
+ * @details Messages can quote characters from the display; a line break or an
+ *          escape sequence there must not split the report or drive the terminal.
  * @param message any text
- * @return the text with line breaks turned into spaces
+ * @return the text with every control character written as \xHH
  */
-std::string one_line(std::string message) {
-    std::replace_if(message.begin(), message.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return message;
+std::string one_line(std::string_view message) {
+    std::string out;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 /**

@@ -27,10 +27,11 @@ protected:
     std::vector<std::string> counted;
     std::vector<std::string> graphed;
     bool throw_on_count = false;
+    std::string failure = "Neplatný znak ve výrazu: X";
     calc::Backend backend{
         [this](const std::string& text) {
             counted.push_back(text);
-            if (throw_on_count) throw calc::EvaluationError("Neplatný znak ve výrazu: X");
+            if (throw_on_count) throw calc::EvaluationError(failure);
         },
         [this](const std::string& text) { graphed.push_back(text); }};
     CalculatorUI ui{backend};
@@ -214,6 +215,14 @@ TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
     EXPECT_EQ(ui.display_text(), "2X");
     EXPECT_EQ(press("1"), "2X1");
+
+    // A character quoted from the display cannot split the report or drive the terminal.
+    failure = "Neplatný znak ve výrazu: \x1b[2J\n";
+    testing::internal::CaptureStderr();
+    press("=");
+    const std::string quoted = testing::internal::GetCapturedStderr();
+    EXPECT_NE(quoted.find("Neplatný znak ve výrazu: \\x1B[2J\\x0A"), std::string::npos) << quoted;
+    EXPECT_EQ(std::count(quoted.begin(), quoted.end(), '\n'), 1) << quoted;
 }
 
 }  // namespace
