@@ -5,6 +5,7 @@
  */
 #include "appCore/app_controller.hpp"
 #include "calc/tcl_call.hpp"
+#include "window_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,8 @@ protected:
         return app.window().display_text();
     }
 
-    /** @brief Paths of the top-level windows besides the calculator. */
-    std::vector<std::string> plot_windows() {
-        std::istringstream children(tcl::call(app.window().interp(), "winfo", "children", "."));
-        std::vector<std::string> found;
-        for (std::string path; children >> path;) {
-            if (tcl::call(app.window().interp(), "winfo", "toplevel", path) == path) found.push_back(path);
-        }
-        return found;
-    }
+    /** @brief Paths of the plot windows open now. */
+    std::vector<std::string> plot_windows() { return ::plot_windows(app.window().interp()); }
 
     /** @brief Texts and item types drawn on every canvas below a window. */
     std::vector<std::string> canvas_items(const std::string& window) {

@@ -9,6 +9,7 @@
  */
 #include "appCore/app_controller.hpp"
 #include "calc/tcl_call.hpp"
+#include "window_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,8 @@ protected:
     /** @brief The display text. */
     std::string display() { return app.window().display_text(); }
 
-    /** @brief Paths of the top-level windows besides the calculator. */
-    std::vector<std::string> plot_windows() {
-        std::istringstream children(tcl::call(app.window().interp(), "winfo", "children", "."));
-        std::vector<std::string> found;
-        for (std::string path; children >> path;) {
-            if (tcl::call(app.window().interp(), "winfo", "toplevel", path) == path) found.push_back(path);
-        }
-        return found;
-    }
+    /** @brief Paths of the plot windows open now. */
+    std::vector<std::string> plot_windows() { return ::plot_windows(app.window().interp()); }
 
     /** @brief Checks that the window still edits and evaluates: C 2 + 3 = shows 5. */
     void expect_still_working(const char* after) {
