@@ -3,37 +3,59 @@
  * @brief The application controller: the "=" pipeline and the "Graph" command
  *        wired to the window.
  */
-#include "appCore/app_controller.hpp"
+#include "app_controller.hpp"
 
-#include "appCore/equals.hpp"
-#include "appCore/graph_command.hpp"
-#include "appCore/plot_window.hpp"
+#include "equals.hpp"
+#include "graph_command.hpp"
 
 #include <iostream>
 
 namespace calc {
+namespace {
 
-AppController::AppController(NoEventLoop)
-    : backend{[this](const std::string& text) { count(text); },
+/**
+ * @brief Flushes a stream when a press ends, however it ends.
+ * @details The trace of a press reaches a pipe at once, and before the report
+ *          of a failure that ends the press.
+ */
+class FlushAtEnd {
+public:
+    /** @param stream the stream to flush */
+    explicit FlushAtEnd(std::ostream& stream) : stream(stream) {}
+    ~FlushAtEnd() { stream.flush(); }
+    FlushAtEnd(const FlushAtEnd&) = delete;
+    FlushAtEnd& operator=(const FlushAtEnd&) = delete;
+
+private:
+    std::ostream& stream;
+};
+
+}  // namespace
+
+AppController::AppController(NoEventLoop, std::ostream& trace_stream, std::ostream& report)
+    : trace(trace_stream),
+      backend{[this](const std::string& text) { count(text); },
               [this](const std::string& text) { graph(text); }},
-      ui(std::make_unique<CalculatorUI>(backend)) {}
+      ui(std::make_unique<CalculatorUI>(backend, report)) {}
 
-AppController::AppController() : AppController(NoEventLoop{}) {
+AppController::AppController() : AppController(NoEventLoop{}, std::cout, std::cerr) {
     ui->run();
 }
 
 void AppController::count(const std::string& expression) {
-    ui->set_display(evaluate_equals(expression, std::cout));
+    const FlushAtEnd flush(trace);
+    ui->set_display(evaluate_equals(expression, trace));
 }
 
 void AppController::graph(const std::string& expression) {
+    const FlushAtEnd flush(trace);
     const GraphOutcome outcome = prepare_graph(expression);
     if (outcome.failure) {
-        std::cout << kGraphFailurePrefix << *outcome.failure << '\n';
+        trace << kGraphFailurePrefix << *outcome.failure << '\n';
         ui->set_display(kSyntaxErrorDisplay);
         return;
     }
-    show_plot(ui->interp(), expression, outcome.xs, outcome.ys);
+    ui->show_plot(std::string(kGraphTitlePrefix) + expression, outcome.xs, outcome.ys);
 }
 
 CalculatorUI& AppController::window() {

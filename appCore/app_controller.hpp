@@ -4,9 +4,10 @@
  */
 #pragma once
 
-#include "calc/calculator_ui.hpp"
+#include "calculator_ui.hpp"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace calc {
@@ -14,7 +15,9 @@ namespace calc {
 /**
  * @brief Ties the window to the evaluation logic for the whole run.
  * @details Keeps no state of its own: each press works only on the display
- *          text the window passes in.
+ *          text the window passes in. The trace and report streams are lent
+ *          by whoever builds it (standard output and standard error in the
+ *          program, string streams in tests).
  */
 class AppController {
 public:
@@ -22,16 +25,19 @@ public:
     struct NoEventLoop {};
 
     /**
-     * @brief Builds the window and runs its event loop until the window is closed.
+     * @brief Builds the window and runs its event loop until the window is closed;
+     *        the trace goes to standard output, reports to standard error.
      * @exception std::runtime_error when Tk cannot start
      */
     AppController();
 
     /**
      * @brief Builds the window without running the event loop.
+     * @param trace where the debug trace of every press goes; must outlive the controller
+     * @param report where failure reports go; must outlive the controller
      * @exception std::runtime_error when Tk cannot start
      */
-    explicit AppController(NoEventLoop);
+    AppController(NoEventLoop, std::ostream& trace, std::ostream& report);
 
     /**
      * @brief The "=" key: evaluates the text, traces every stage and shows the outcome.
@@ -51,7 +57,8 @@ public:
     CalculatorUI& window();
 
 private:
-    Backend backend;                  ///< the two operations, bound to this controller
+    std::ostream& trace;               ///< the debug trace
+    Backend backend;                   ///< the two operations, bound to this controller
     std::unique_ptr<CalculatorUI> ui;  ///< the window, its display and keypad
 };
 

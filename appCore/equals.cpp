@@ -2,23 +2,17 @@
  * @file equals.cpp
  * @brief The "=" press without the window.
  */
-#include "appCore/equals.hpp"
+#include "equals.hpp"
 
-#include "appModel/calculator.hpp"
+#include "calculator.hpp"
+#include "text.hpp"
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace calc {
 namespace {
-
-/** @brief Sequences that can only come from a doubled operator key. */
-constexpr std::array<std::string_view, 6> kDoubledOperators{"**", "++", "//", "--", "\u221A\u221A", "^^"};
-
-/** @brief Characters after which a "-" is a sign rather than an operator. */
-constexpr std::string_view kSignFollows = "+-*/(";
 
 /** @brief Characters the tokenizer skips without ending a number. */
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
@@ -33,53 +27,14 @@ constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessage
 }};
 
 /**
- * @brief Length of the UTF-8 character starting at a position.
- * @param text the text
- * @param i a position inside it
- * @return 1 to 4 for a well-formed character, 0 for a byte that starts none
- *         (stray continuation byte, overlong form, surrogate, truncated sequence)
+ * @brief Whether a "-" at this point of the text is the sign of a number.
+ * @param previous the character before it; empty at the start of the text
+ * @return true at the start and after an operator that a sign may follow
  */
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    // Lead byte range, then the allowed range of the byte after it (excludes
-    // overlong forms, surrogates and code points beyond U+10FFFF).
-    /** @brief One well-formed range of lead and second bytes and the length it starts. */
-    struct Form {
-        unsigned char lead_lo, lead_hi, next_lo, next_hi;
-        std::size_t length;
-    };
-    static constexpr std::array<Form, 7> kForms{{
-        {0xC2, 0xDF, 0x80, 0xBF, 2},
-        {0xE0, 0xE0, 0xA0, 0xBF, 3},
-        {0xE1, 0xEC, 0x80, 0xBF, 3},
-        {0xED, 0xED, 0x80, 0x9F, 3},
-        {0xEE, 0xEF, 0x80, 0xBF, 3},
-        {0xF0, 0xF0, 0x90, 0xBF, 4},
-        {0xF1, 0xF4, 0x80, 0xBF, 4},
-    }};
-    for (const Form& f : kForms) {
-        if (lead < f.lead_lo || lead > f.lead_hi) continue;
-        if (i + f.length > text.size()) return 0;
-        if (byte(i + 1) < f.next_lo || byte(i + 1) > f.next_hi) return 0;
-        for (std::size_t k = 2; k < f.length; ++k) {
-            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-        }
-        return f.length;
-    }
-    return 0;
-}
-
-/**
- * @brief Whether a character is a token of its own.
- * @param c one whole character
- * @return true for + - * / ( ) ! = √ ^
- */
-bool is_single_token(std::string_view c) {
-    if (c == "=") return true;
-    const Operator kind = convert_op_to_enum(c);
-    return kind != Operator::OPERAND && kind != Operator::DOLLAR;
+bool starts_a_sign(std::string_view previous) {
+    if (previous.empty()) return true;
+    const OperatorInfo* op = find_operator(previous);
+    return op != nullptr && op->sign_may_follow;
 }
 
 /**
@@ -146,7 +101,10 @@ std::string display_of(const Value& result, const std::string& t) {
 }  // namespace
 
 std::string basic_syntax_error_handle(std::string_view expression) {
-    for (std::string_view doubled : kDoubledOperators) {
+    for (const OperatorInfo& op : operator_table()) {
+        if (!op.refused_twice) continue;
+        std::string doubled(op.text);
+        doubled += op.text;
         if (expression.find(doubled) != std::string_view::npos) return "ERROR";
     }
     return "ok";
@@ -157,22 +115,19 @@ std::vector<std::string> tokenize(std::string_view expression) {
     std::string number;
     std::string_view previous;  // the character before the current one
     for (std::size_t i = 0; i < expression.size();) {
-        const std::size_t length = utf8_length(expression, i);
-        if (length == 0) {
-            char name[8];
-            std::snprintf(name, sizeof name, "\\x%02X", static_cast<unsigned char>(expression[i]));
-            throw EvaluationError(std::string(kInvalidCharMessage) + name);
-        }
+        const std::size_t length = text::char_length(expression, i);
+        if (length == 0) throw EvaluationError(std::string(kInvalidCharMessage) + text::quote_char(expression, i));
         const std::string_view c = expression.substr(i, length);
-        if (c == "-" && (i == 0 || (previous.size() == 1 && kSignFollows.find(previous) != std::string_view::npos))) {
+        const OperatorInfo* op = find_operator(c);
+        if (c == "-" && starts_a_sign(previous)) {
             number += c;
-        } else if (c.size() == 1 && ((c[0] >= '0' && c[0] <= '9') || c[0] == '.')) {
+        } else if (c.size() == 1 && (text::is_digit(c[0]) || c[0] == '.')) {
             number += c;
-        } else if (is_single_token(c)) {
+        } else if ((op != nullptr && op->typed) || c == kEndToken) {
             if (!number.empty()) tokens.push_back(std::exchange(number, std::string()));
             tokens.emplace_back(c);
         } else if (c.size() != 1 || kWhiteSpace.find(c) == std::string_view::npos) {
-            throw EvaluationError(std::string(kInvalidCharMessage) + std::string(c));
+            throw EvaluationError(std::string(kInvalidCharMessage) + text::quote_char(expression, i));
         }
         previous = c;
         i += length;

@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "appModel/value.hpp"
+#include "value.hpp"
 
 #include <ostream>
 #include <string>
@@ -39,8 +39,8 @@ std::string basic_syntax_error_handle(std::string_view expression);
  * @param expression UTF-8 text
  * @return the tokens in order (none for the empty text)
  * @exception EvaluationError "Neplatný znak ve výrazu: " followed by the first
- *            character that fits no rule (a whole UTF-8 character; a byte that is
- *            not valid UTF-8 is written as \\xHH)
+ *            character that fits no rule (a whole UTF-8 character; a control
+ *            character or a byte that is not valid UTF-8 is written as \\xHH)
  */
 std::vector<std::string> tokenize(std::string_view expression);
 

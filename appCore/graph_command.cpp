@@ -2,18 +2,17 @@
  * @file graph_command.cpp
  * @brief Root rewrite, samples and the guarded evaluation of the "Graph" key.
  */
-#include "appCore/graph_command.hpp"
+#include "graph_command.hpp"
 
-#include "appCore/graph_expr.hpp"
+#include "graph_expr.hpp"
+#include "operators.hpp"
+#include "text.hpp"
 
 #include <cmath>
 #include <utility>
 
 namespace calc {
 namespace {
-
-/** @brief The root sign as it appears in the display text (UTF-8). */
-constexpr std::string_view kRootSign = "√";
 
 /** @brief Degree of a root written without digits before "√". */
 constexpr std::string_view kDefaultDegree = "2";
@@ -36,12 +35,11 @@ std::string root_tail(std::string_view degree) {
     return out;
 }
 
-/** @brief ASCII digit test that ignores the locale. */
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_digit;
 
 /** @brief Characters a radicand without a bracket right after "√" may run over. */
 bool is_radicand_char(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '(' || c == ')';
+    return is_digit(c) || text::is_letter(c) || c == '(' || c == ')';
 }
 
 /**

@@ -7,7 +7,10 @@
  *          needed, which keeps a formula over the samples to a handful of
  *          buffers.
  */
-#include "appCore/graph_expr.hpp"
+#include "graph_expr.hpp"
+
+#include "math_lib.hpp"
+#include "text.hpp"
 
 #include <array>
 #include <cmath>
@@ -57,11 +60,11 @@ std::string_view op_text(BinaryOp op) {
     return kTexts[static_cast<std::size_t>(op)];
 }
 
-/** @brief ASCII digit test that ignores the locale. */
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_digit;
+using text::is_letter;
 
-/** @brief ASCII letter test that ignores the locale. */
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+/** @brief Message of a constant division by zero, for "/" and "//" alike. */
+constexpr const char* kDivisionByZeroMessage = "Error: Division by zero.";
 
 /** @brief Hexadecimal digit test, either case. */
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -72,32 +75,6 @@ bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >
  * @return the piece between single quotes
  */
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-/**
- * @brief The character at a position as a message may show it.
- * @details A whole UTF-8 character, so a message never shows half of "√"; a
- *          control character or a byte that starts no well-formed character is
- *          written as \\xHH, so the failure's trace line stays one printable line.
- * @param text the formula
- * @param pos index of the character's first byte
- * @return the character's bytes, or its first byte as \\xHH
- */
-std::string character_at(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(pos);
-    const std::size_t length = lead >= 0xF5 ? 0
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC2 ? 2
-                             : lead >= 0x80 ? 0
-                             : (lead < 0x20 || lead == 0x7F) ? 0
-                                                             : 1;
-    bool whole = length > 0 && pos + length <= text.size();
-    for (std::size_t k = 1; whole && k < length; ++k) whole = byte(pos + k) >= 0x80 && byte(pos + k) <= 0xBF;
-    if (whole) return std::string(text.substr(pos, length));
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    return std::string{'\\', 'x', kHex[lead >> 4], kHex[lead & 0xF]};
-}
 
 /**
  * @brief Counts a run of characters of one class.
@@ -157,12 +134,12 @@ Token scan_number(std::string_view text, std::size_t start) {
 }
 
 /**
- * @brief Splits a formula into tokens, longest match first, spaces skipped.
+ * @brief Splits a formula into the graph language's tokens, longest match first, spaces skipped.
  * @param text the formula
  * @return the tokens, ending with an End token
  * @exception EvaluationError for a character outside the language or a malformed literal
  */
-std::vector<Token> tokenize(std::string_view text) {
+std::vector<Token> lex(std::string_view text) {
     std::vector<Token> tokens;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -187,7 +164,7 @@ std::vector<Token> tokenize(std::string_view text) {
                 }
             }
             if (token.kind == TokenKind::End) {
-                throw EvaluationError("Error: The character " + quoted(character_at(text, pos)) +
+                throw EvaluationError("Error: The character " + quoted(text::quote_char(text, pos)) +
                                       " is not allowed in a formula.");
             }
         }
@@ -303,8 +280,9 @@ GraphValue elementwise(BinaryOp op, GraphValue left, GraphValue right) {
 
 /**
  * @brief A power of two double constants.
- * @details A negative base with a non-whole exponent gives not-a-number, as it
- *          does element by element, rather than a failure.
+ * @details The math library's double power, which gives not-a-number for a
+ *          negative base with a non-whole exponent, as element by element. Zero
+ *          to any negative power is refused here first, an infinite one included.
  * @param base the base
  * @param exponent the exponent
  * @return the power
@@ -312,12 +290,8 @@ GraphValue elementwise(BinaryOp op, GraphValue left, GraphValue right) {
  *            of finite operands that overflows
  */
 double constant_power(double base, double exponent) {
-    if (base == 0.0 && exponent < 0.0) throw EvaluationError("Error: Zero cannot be raised to a negative power.");
-    const double result = std::pow(base, exponent);
-    if (std::isinf(result) && std::isfinite(base) && std::isfinite(exponent)) {
-        throw EvaluationError("Error: The power is too large for a double.");
-    }
-    return result;
+    if (base == 0.0 && exponent < 0.0) throw EvaluationError(math_lib::kZeroNegativePowerMessage);
+    return math_lib::double_power(base, exponent);
 }
 
 /**
@@ -336,92 +310,45 @@ double double_op(BinaryOp op, double a, double b) {
     case BinaryOp::Pow: return constant_power(a, b);
     case BinaryOp::Div:
     case BinaryOp::FloorDiv:
-        if (b == 0.0) throw EvaluationError("Error: Division by zero.");
+        if (b == 0.0) throw EvaluationError(kDivisionByZeroMessage);
         return op == BinaryOp::Div ? a / b : std::floor(a / b);
     }
     return 0.0;
 }
 
 /**
- * @brief Exact power with a non-negative exponent, refused before GMP sees a result over the bound.
- * @param base the base
- * @param exponent a non-negative exponent
- * @return base to the exponent
- * @exception EvaluationError with kTooLargeMessage when the result is too large
- */
-BigInt exact_power(const BigInt& base, const BigInt& exponent) {
-    check_power_size(base, exponent);
-    BigInt result;
-    if (exponent.fits_ulong_p()) {
-        mpz_pow_ui(result.get_mpz_t(), base.get_mpz_t(), exponent.get_ui());
-    } else if (base == -1) {
-        // Only 0, 1 and -1 pass the size check with such an exponent.
-        result = mpz_odd_p(exponent.get_mpz_t()) ? -1 : 1;
-    } else {
-        result = base;
-    }
-    return result;
-}
-
-/**
- * @brief Most operand bits all exact-integer operations of one formula may read together.
- * @details The size bound limits how large an integer may get, but a long text
- *          can still reuse one huge integer thousands of times (2**4000000+1+1+...).
- *          Charging every operation by its operands' sizes bounds the total
- *          time to a few milliseconds while leaving room for any sensible formula.
- */
-constexpr double kMaxExactOperandBits = 8 * kMaxResultBits;
-
-/** @brief Running total of the operand bits read by exact-integer operations. */
-struct ExactWorkMeter {
-    /** @brief Operand bits read so far. */
-    double used = 0.0;
-
-    /**
-     * @brief Charges one operation on two integers.
-     * @param a one operand
-     * @param b the other operand
-     * @exception EvaluationError with kTooLargeMessage when the total goes over kMaxExactOperandBits
-     */
-    void charge(const BigInt& a, const BigInt& b) {
-        used += static_cast<double>(mpz_sizeinbase(a.get_mpz_t(), 2) + mpz_sizeinbase(b.get_mpz_t(), 2));
-        if (used > kMaxExactOperandBits) throw EvaluationError(kTooLargeMessage);
-    }
-};
-
-/**
  * @brief An operator on two integer constants.
  * @param op the operator
  * @param a left operand
  * @param b right operand
- * @param meter the formula's exact work so far, charged for this operation
+ * @param budget the formula's exact work so far, charged for this operation
  * @return an exact integer, or a double for "/" and for a negative exponent
  * @exception EvaluationError for a zero divisor, a quotient beyond the double
  *            range, a result over the size bound, too much exact work in all, and as double_op
  */
-GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, ExactWorkMeter& meter) {
-    meter.charge(a, b);
+GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, WorkBudget& budget) {
+    budget.charge_operands(a, b);
     switch (op) {
     case BinaryOp::Add: return BigInt(a + b);
     case BinaryOp::Sub: return BigInt(a - b);
     case BinaryOp::Mul:
-        check_product_size(a, b);
+        check_product_size(a, b, budget);
         return BigInt(a * b);
     case BinaryOp::Div: {
-        if (b == 0) throw EvaluationError("Error: Division by zero.");
+        if (b == 0) throw EvaluationError(kDivisionByZeroMessage);
         const double quotient = quotient_to_double(a, b);
         if (std::isinf(quotient)) throw EvaluationError("Error: The quotient is too large for a double.");
         return quotient;
     }
     case BinaryOp::FloorDiv: {
-        if (b == 0) throw EvaluationError("Error: Division by zero.");
+        if (b == 0) throw EvaluationError(kDivisionByZeroMessage);
         BigInt quotient;
         mpz_fdiv_q(quotient.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
         return quotient;
     }
     case BinaryOp::Pow:
         if (b < 0) return constant_power(integer_to_double(a), integer_to_double(b));
-        return exact_power(a, b);
+        return math_lib::power(a, b, budget);
     }
     return BigInt(0);
 }
@@ -431,11 +358,11 @@ GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, ExactWorkMe
  * @param op the operator
  * @param left left operand
  * @param right right operand
- * @param meter the formula's exact-integer work so far
+ * @param budget the formula's exact-integer work so far
  * @return the result
  * @exception EvaluationError for an operand the operator does not take and as the kind-specific rules
  */
-GraphValue binary(BinaryOp op, GraphValue left, GraphValue right, ExactWorkMeter& meter) {
+GraphValue binary(BinaryOp op, GraphValue left, GraphValue right, WorkBudget& budget) {
     for (const GraphValue* operand : {&left, &right}) {
         if (std::holds_alternative<GraphFunction>(*operand) || std::holds_alternative<Ellipsis>(*operand)) {
             throw EvaluationError("Error: Cannot apply " + quoted(op_text(op)) + " to " + describe(*operand) + ".");
@@ -454,7 +381,7 @@ GraphValue binary(BinaryOp op, GraphValue left, GraphValue right, ExactWorkMeter
     if (!is_constant(left) || !is_constant(right)) return elementwise(op, std::move(left), std::move(right));
     const auto* a = std::get_if<BigInt>(&left);
     const auto* b = std::get_if<BigInt>(&right);
-    if (a && b) return integer_op(op, *a, *b, meter);
+    if (a && b) return integer_op(op, *a, *b, budget);
     return double_op(op, to_double(left), to_double(right));
 }
 
@@ -567,14 +494,14 @@ private:
     /** @brief sum: product, then ("+" | "-") product, left-associative. */
     GraphValue sum() {
         GraphValue value = product();
-        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product(), meter_);
+        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product(), budget_);
         return value;
     }
 
     /** @brief product: unary, then ("*" | "/" | "//") unary, left-associative. */
     GraphValue product() {
         GraphValue value = unary();
-        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary(), meter_);
+        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary(), budget_);
         return value;
     }
 
@@ -603,7 +530,7 @@ private:
     GraphValue power() {
         GraphValue base = call_chain();
         if (!accept("**")) return base;
-        return binary(BinaryOp::Pow, std::move(base), unary(), meter_);
+        return binary(BinaryOp::Pow, std::move(base), unary(), budget_);
     }
 
     /** @brief call: atom, then any number of bracketed arguments, each applied in turn. */
@@ -648,14 +575,13 @@ private:
     const Names& names_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
-    ExactWorkMeter meter_;
+    WorkBudget budget_;  ///< one budget of exact-integer work for the whole formula
 };
 
 }  // namespace
 
 GraphValue eval_graph_expr(std::string_view text, const Names& names) {
-    const WorkScope scope;  // one budget of exact-integer work for the whole formula
-    GraphValue value = Parser(tokenize(text), names).formula();
+    GraphValue value = Parser(lex(text), names).formula();
     if (std::holds_alternative<EmptyGroup>(value)) {
         throw EvaluationError("Error: An empty bracket pair is not a formula.");
     }

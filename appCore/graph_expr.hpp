@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "appModel/numeric.hpp"
+#include "numeric.hpp"
 
 #include <cstddef>
 #include <map>

@@ -2,7 +2,7 @@
  * @file main.cpp
  * @brief Program entry: opens the calculator window and returns when it is closed.
  */
-#include "appCore/app_controller.hpp"
+#include "app_controller.hpp"
 
 #include <iostream>
 #include <stdexcept>

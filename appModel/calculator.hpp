@@ -4,8 +4,8 @@
  */
 #pragma once
 
-#include "appModel/operators.hpp"
-#include "appModel/value.hpp"
+#include "operators.hpp"
+#include "value.hpp"
 
 #include <ostream>
 #include <string>
@@ -79,8 +79,8 @@ public:
 
     /**
      * @brief Evaluates a postfix list.
-     * @details The whole evaluation draws on one work budget, so a chain of large
-     *          factorials or powers is refused, not only a single one.
+     * @details The whole evaluation draws on one work budget of its own, so a
+     *          chain of large factorials or powers is refused, not only a single one.
      * @param postfix the list, ending with "="
      * @param trace where the division trace lines go
      * @return the value on the stack at "=" (the empty value when there is none);
@@ -100,11 +100,11 @@ public:
  * @param arity how many operands to pop
  * @param op the operator token
  * @param stack the value stack
- * @param trace where the division trace lines go
+ * @param context where the division trace lines go, and the evaluation's work budget
  * @return a double for + - * / √, a BigInt for ! and ^, or kDivZeroResult
  * @exception EvaluationError for a missing or malformed operand, an unknown
  *            operator, and the refusals of the math library
  */
-Value execute_operation(int arity, std::string_view op, Stack& stack, std::ostream& trace);
+Value execute_operation(int arity, std::string_view op, Stack& stack, EvalContext& context);
 
 }  // namespace calc

@@ -2,7 +2,9 @@
  * @file numeric.cpp
  * @brief Exact integers, correctly rounded doubles and the size bound.
  */
-#include "appModel/numeric.hpp"
+#include "numeric.hpp"
+
+#include "text.hpp"
 
 #include <mpfr.h>
 
@@ -49,28 +51,52 @@ locale_t c_locale() {
     return loc;
 }
 
-/** @brief Result bits still allowed in the open evaluation, or negative when none is open. */
-thread_local double budget_left = -1.0;
-
-/**
- * @brief Refuses an estimated result size over the bound, then charges the budget.
- * @param bits estimated size of the result in bits
- * @exception EvaluationError with kTooLargeMessage
- */
-void charge(double bits) {
-    if (!(bits <= kMaxResultBits)) throw EvaluationError(kTooLargeMessage);
-    if (budget_left >= 0.0) {
-        if (bits > budget_left) throw EvaluationError(kTooLargeMessage);
-        budget_left -= bits;
-    }
-}
-
 /** @brief log2 of |value|, for a non-zero integer, without converting it to a double. */
 double log2_abs(const BigInt& value) {
     long exp2 = 0;
     const double mantissa = mpz_get_d_2exp(&exp2, value.get_mpz_t());
     return static_cast<double>(exp2) + std::log2(std::fabs(mantissa));
 }
+
+/** @brief An MPFR number that clears itself, so no path can leak or double-free one. */
+class MpfrNumber {
+public:
+    /** @brief A NaN of the given precision. @param precision bits of the significand */
+    explicit MpfrNumber(mpfr_prec_t precision) { mpfr_init2(value, precision); }
+    ~MpfrNumber() { mpfr_clear(value); }
+    MpfrNumber(const MpfrNumber&) = delete;
+    MpfrNumber& operator=(const MpfrNumber&) = delete;
+    /** @return the number, for MPFR calls */
+    mpfr_ptr get() { return value; }
+
+private:
+    mpfr_t value;
+};
+
+/**
+ * @brief Narrows MPFR's exponent range to the double format's for one scope.
+ * @details Only values computed in the wide range may be brought into it, by
+ *          mpfr_check_range and mpfr_subnormalize; MPFR leaves every other
+ *          operation on out-of-range inputs undefined.
+ */
+class DoubleExponentRange {
+public:
+    DoubleExponentRange() : emin(mpfr_get_emin()), emax(mpfr_get_emax()) {
+        // The double format's range: subnormals down to 2^-1074, overflow at 2^1024.
+        mpfr_set_emin(std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits + 1);
+        mpfr_set_emax(std::numeric_limits<double>::max_exponent);
+    }
+    ~DoubleExponentRange() {
+        mpfr_set_emin(emin);
+        mpfr_set_emax(emax);
+    }
+    DoubleExponentRange(const DoubleExponentRange&) = delete;
+    DoubleExponentRange& operator=(const DoubleExponentRange&) = delete;
+
+private:
+    mpfr_exp_t emin;  ///< range to restore
+    mpfr_exp_t emax;  ///< range to restore
+};
 
 }  // namespace
 
@@ -79,7 +105,7 @@ bool is_decimal_text(std::string_view text) {
     bool digit = false;
     bool point = false;
     for (char c : text) {
-        if (c >= '0' && c <= '9') {
+        if (text::is_digit(c)) {
             digit = true;
         } else if (c == '.' && !point) {
             point = true;
@@ -125,11 +151,9 @@ std::string integer_text(const BigInt& value) {
 }
 
 double integer_to_double(const BigInt& value) {
-    mpfr_t x;
-    mpfr_init2(x, std::numeric_limits<double>::digits);
-    mpfr_set_z(x, value.get_mpz_t(), MPFR_RNDN);
-    const double result = mpfr_get_d(x, MPFR_RNDN);
-    mpfr_clear(x);
+    MpfrNumber x(std::numeric_limits<double>::digits);
+    mpfr_set_z(x.get(), value.get_mpz_t(), MPFR_RNDN);
+    const double result = mpfr_get_d(x.get(), MPFR_RNDN);
     if (std::isinf(result)) throw EvaluationError("Error: The integer is too large for a double.");
     return result;
 }
@@ -137,24 +161,16 @@ double integer_to_double(const BigInt& value) {
 double quotient_to_double(const BigInt& numerator, const BigInt& denominator) {
     const auto bits = std::max<mpfr_prec_t>(MPFR_PREC_MIN,
         static_cast<mpfr_prec_t>(mpz_sizeinbase(numerator.get_mpz_t(), 2)));
-    mpfr_t n, q;
-    mpfr_init2(n, bits);
-    mpfr_init2(q, std::numeric_limits<double>::digits);
-    mpfr_set_z(n, numerator.get_mpz_t(), MPFR_RNDN);  // exact at this precision
-    // Emulate the double format's exponent range so a subnormal quotient is rounded once.
-    const mpfr_exp_t emin = mpfr_get_emin();
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emin(-1073);
-    mpfr_set_emax(1024);
-    int inexact = mpfr_div_z(q, n, denominator.get_mpz_t(), MPFR_RNDN);
-    inexact = mpfr_check_range(q, inexact, MPFR_RNDN);
-    mpfr_subnormalize(q, inexact, MPFR_RNDN);
-    const double result = mpfr_get_d(q, MPFR_RNDN);
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    mpfr_clear(n);
-    mpfr_clear(q);
-    return result;
+    MpfrNumber n(bits);
+    MpfrNumber q(std::numeric_limits<double>::digits);
+    mpfr_set_z(n.get(), numerator.get_mpz_t(), MPFR_RNDN);  // exact at this precision
+    // Divide in MPFR's wide default range, where a numerator of millions of bits is
+    // a valid input; the ternary value then lets the narrowing round only once.
+    int inexact = mpfr_div_z(q.get(), n.get(), denominator.get_mpz_t(), MPFR_RNDN);
+    const DoubleExponentRange narrow;
+    inexact = mpfr_check_range(q.get(), inexact, MPFR_RNDN);
+    mpfr_subnormalize(q.get(), inexact, MPFR_RNDN);
+    return mpfr_get_d(q.get(), MPFR_RNDN);
 }
 
 std::string double_text(double value) {
@@ -186,29 +202,31 @@ std::string double_text(double value) {
     return sign + out;
 }
 
-void check_power_size(const BigInt& base, const BigInt& exponent) {
+void WorkBudget::charge_result(double bits) {
+    if (!(bits <= kMaxResultBits) || bits > result_bits_left) throw EvaluationError(kTooLargeMessage);
+    result_bits_left -= bits;
+}
+
+void WorkBudget::charge_operands(const BigInt& a, const BigInt& b) {
+    operand_bits_left -= static_cast<double>(mpz_sizeinbase(a.get_mpz_t(), 2) + mpz_sizeinbase(b.get_mpz_t(), 2));
+    if (operand_bits_left < 0.0) throw EvaluationError(kTooLargeMessage);
+}
+
+void check_power_size(const BigInt& base, const BigInt& exponent, WorkBudget& budget) {
     if (exponent <= 0 || abs(base) <= 1) return;  // 0, 1 or ±1 whatever the exponent
     if (!exponent.fits_ulong_p()) throw EvaluationError(kTooLargeMessage);
-    charge(exponent.get_d() * log2_abs(base));
+    budget.charge_result(exponent.get_d() * log2_abs(base));
 }
 
-void check_factorial_size(const BigInt& n) {
+void check_factorial_size(const BigInt& n, WorkBudget& budget) {
     if (n <= 1) return;
     if (!n.fits_ulong_p()) throw EvaluationError(kTooLargeMessage);
-    charge(std::lgamma(n.get_d() + 1.0) / std::log(2.0));
+    budget.charge_result(std::lgamma(n.get_d() + 1.0) / std::log(2.0));
 }
 
-void check_product_size(const BigInt& a, const BigInt& b) {
+void check_product_size(const BigInt& a, const BigInt& b, WorkBudget& budget) {
     if (a == 0 || b == 0) return;
-    charge(log2_abs(a) + log2_abs(b));
-}
-
-WorkScope::WorkScope() : outermost(budget_left < 0.0) {
-    if (outermost) budget_left = kMaxEvaluationBits;
-}
-
-WorkScope::~WorkScope() {
-    if (outermost) budget_left = -1.0;
+    budget.charge_result(log2_abs(a) + log2_abs(b));
 }
 
 }  // namespace calc

@@ -115,48 +115,72 @@ double quotient_to_double(const BigInt& numerator, const BigInt& denominator);
 std::string double_text(double value);
 
 /**
+ * @brief Most operand bits all exact-integer operations of one graph formula may read together.
+ * @details The size bound limits how large an integer may get, but a long text
+ *          can still reuse one huge integer thousands of times (2**4000000+1+1+...).
+ *          Charging every operation by its operands' sizes bounds the total
+ *          time to a few milliseconds while leaving room for any sensible formula.
+ */
+inline constexpr double kMaxEvaluationOperandBits = 8 * kMaxResultBits;
+
+/**
+ * @brief The exact-integer work one evaluation may still do.
+ * @details One budget is made per evaluation (one press of "=", one graph
+ *          formula) and handed to everything that charges it, so whether an
+ *          operation is refused depends only on what that evaluation did before.
+ *          Two accounts: the bits of the results made (every factorial, power
+ *          and product, each also bounded by kMaxResultBits) and the bits of
+ *          the operands read (the graph language's integer operations).
+ */
+class WorkBudget {
+public:
+    /**
+     * @brief Refuses an estimated result over the size bound or over what is left, then draws it.
+     * @param bits estimated size of the result in bits
+     * @exception EvaluationError with kTooLargeMessage
+     */
+    void charge_result(double bits);
+
+    /**
+     * @brief Draws the operand bits of one exact operation on two integers.
+     * @param a one operand
+     * @param b the other operand
+     * @exception EvaluationError with kTooLargeMessage when the total goes over kMaxEvaluationOperandBits
+     */
+    void charge_operands(const BigInt& a, const BigInt& b);
+
+private:
+    double result_bits_left = kMaxEvaluationBits;           ///< result bits still allowed
+    double operand_bits_left = kMaxEvaluationOperandBits;  ///< operand bits still allowed
+};
+
+/**
  * @brief Refuses a power whose exact result would exceed the size bound.
  * @details Decided by the estimate exponent × log2|base| alone; bases 0, 1 and -1
- *          pass for any exponent. Charges the running evaluation's budget.
+ *          pass for any exponent.
  * @param base the base
  * @param exponent a non-negative exponent
+ * @param budget the evaluation's budget, charged with the result's size
  * @exception EvaluationError with kTooLargeMessage when too large
  */
-void check_power_size(const BigInt& base, const BigInt& exponent);
+void check_power_size(const BigInt& base, const BigInt& exponent, WorkBudget& budget);
 
 /**
  * @brief Refuses a factorial whose exact result would exceed the size bound.
- * @details Decided by log2 of Gamma(n + 1). Charges the running evaluation's budget.
+ * @details Decided by log2 of Gamma(n + 1).
  * @param n a non-negative integer
+ * @param budget the evaluation's budget, charged with the result's size
  * @exception EvaluationError with kTooLargeMessage when too large
  */
-void check_factorial_size(const BigInt& n);
+void check_factorial_size(const BigInt& n, WorkBudget& budget);
 
 /**
  * @brief Refuses a product whose exact result would exceed the size bound.
  * @param a one factor
  * @param b the other factor
+ * @param budget the evaluation's budget, charged with the result's size
  * @exception EvaluationError with kTooLargeMessage when too large
  */
-void check_product_size(const BigInt& a, const BigInt& b);
-
-/**
- * @brief Bounds the total exact-integer work of one evaluation.
- * @details While a scope is alive, every size check also draws its result bits
- *          from a shared budget of kMaxEvaluationBits; the check that would
- *          overdraw it refuses. Scopes nest: only the outermost one counts.
- */
-class WorkScope {
-public:
-    /** @brief Opens the budget when no scope is open yet. */
-    WorkScope();
-    /** @brief Closes the budget if this scope opened it. */
-    ~WorkScope();
-    WorkScope(const WorkScope&) = delete;
-    WorkScope& operator=(const WorkScope&) = delete;
-
-private:
-    bool outermost;
-};
+void check_product_size(const BigInt& a, const BigInt& b, WorkBudget& budget);
 
 }  // namespace calc

@@ -1,32 +1,113 @@
 /**
  * @file operators.cpp
- * @brief The operator characters and the precedence table.
+ * @brief The operator table, the operators' actions and the precedence table.
  */
-#include "appModel/operators.hpp"
+#include "operators.hpp"
+
+#include "calculator.hpp"
+#include "math_lib.hpp"
+
+#include <limits>
 
 namespace calc {
 namespace {
 
-/** @brief One operator character with its kind and arity. */
-struct OperatorChar {
-    std::string_view text;  ///< the token
-    Operator kind;          ///< its kind
-    int arity;              ///< operands it takes
-};
+/**
+ * @brief Division with its trace lines and the zero-divisor answer.
+ * @param left dividend
+ * @param right divisor
+ * @param context receives the divisor line and, for zero, the answer line
+ * @return the double quotient or kDivZeroResult
+ * @exception EvaluationError for a missing or malformed operand
+ */
+Value divide(const Value& left, const Value& right, EvalContext& context) {
+    context.trace << as_text(right) << '\n';
+    if (is_zero(right)) {
+        context.trace << "Result = " << ' ' << kDivZeroResult << '\n';
+        return Value(kDivZeroResult);
+    }
+    // Named locals fix the order of the conversions: left first, then right.
+    const double a = as_double(left);
+    const double b = as_double(right);
+    return Value(math_lib::div(a, b));
+}
 
-/** @brief Every token with a kind of its own; all others are operands of arity 0. */
-constexpr std::array<OperatorChar, 10> kOperatorChars{{
-    {"+", Operator::PLUS, 2},
-    {"-", Operator::MINUS, 2},
-    {"*", Operator::TIMES, 2},
-    {"/", Operator::DEVIDE, 2},
-    {"(", Operator::OPEN_BRACKET, 0},
-    {")", Operator::CLOSE_BRACKET, 0},
-    {"$", Operator::DOLLAR, 0},
-    {"!", Operator::FACTORIAL, 1},
-    {"^", Operator::POWER, 2},
-    {kRootSign, Operator::ROOT, 2},
+/**
+ * @brief A double operation of the math library on two operands converted left first.
+ * @tparam F the math library function
+ * @param left left operand
+ * @param right right operand
+ * @return the double result
+ * @exception EvaluationError for a missing or malformed operand
+ */
+template <double (*F)(double, double)>
+Value double_operation(const Value& left, const Value& right, EvalContext&) {
+    const double a = as_double(left);
+    return Value(F(a, as_double(right)));
+}
+
+/**
+ * @brief Factorial of the single operand, exact.
+ * @param right the operand
+ * @param context the evaluation's budget
+ * @return n!
+ * @exception EvaluationError for an operand that is not a whole number and the math library's refusals
+ */
+Value factorial(const Value&, const Value& right, EvalContext& context) {
+    return Value(math_lib::fac(as_integer(right), context.budget));
+}
+
+/**
+ * @brief Exact power: base left, exponent right, converted in that order.
+ * @param left base
+ * @param right exponent
+ * @param context the evaluation's budget
+ * @return the exact power
+ * @exception EvaluationError for operands that are not whole numbers and the math library's refusals
+ */
+Value exact_power(const Value& left, const Value& right, EvalContext& context) {
+    const BigInt base = as_integer(left);
+    return Value(math_lib::power(base, as_integer(right), context.budget));
+}
+
+/**
+ * @brief Root written degree√radicand: the radicand (right) is converted first.
+ * @param left degree
+ * @param right radicand
+ * @return the root
+ * @exception EvaluationError for malformed operands and the math library's refusals
+ */
+Value root_of(const Value& left, const Value& right, EvalContext&) {
+    const double radicand = as_double(right);
+    return Value(math_lib::root(radicand, as_double(left)));
+}
+
+/** @brief Every operator character, in the order of the Operator kinds (operands excepted). */
+constexpr std::array<OperatorInfo, 10> kOperators{{
+    // text, kind, arity, typed, sign may follow, refused twice, action
+    {"+", Operator::PLUS, 2, true, true, true, double_operation<math_lib::add>},
+    {"-", Operator::MINUS, 2, true, true, true, double_operation<math_lib::sub>},
+    {"*", Operator::TIMES, 2, true, true, true, double_operation<math_lib::mul>},
+    {"/", Operator::DEVIDE, 2, true, true, true, divide},
+    {"(", Operator::OPEN_BRACKET, 0, true, true, false, nullptr},
+    {")", Operator::CLOSE_BRACKET, 0, true, false, false, nullptr},
+    {"$", Operator::DOLLAR, 0, false, false, false, nullptr},
+    {"!", Operator::FACTORIAL, 1, true, false, false, factorial},
+    {"^", Operator::POWER, 2, true, false, true, exact_power},
+    {kRootSign, Operator::ROOT, 2, true, false, true, root_of},
 }};
+
+/** @brief Row index + 1 of the operator whose text starts with a byte; 0 for none. */
+using FirstByteIndex = std::array<unsigned char, 1u << std::numeric_limits<unsigned char>::digits>;
+
+/** @brief Built once at compile time, so a lookup is one load and one comparison. */
+constexpr FirstByteIndex kByFirstByte = [] {
+    FirstByteIndex index{};
+    for (std::size_t row = 0; row < kOperators.size(); ++row) {
+        index[static_cast<unsigned char>(kOperators[row].text.front())] = static_cast<unsigned char>(row + 1);
+    }
+    return index;
+}();
 
 constexpr Precedence G = Precedence::GREATER;
 constexpr Precedence L = Precedence::LOWER;
@@ -54,19 +135,16 @@ constexpr PrecTable kPrecTable{{
     {{G, G, G, G, L, G, G, L, N, N, N}},  // ROOT
 }};
 
-/**
- * @brief Finds the entry of an operator character.
- * @param op a token
- * @return its entry, or nullptr for an operand
- */
-const OperatorChar* find_operator(std::string_view op) {
-    for (const OperatorChar& entry : kOperatorChars) {
-        if (entry.text == op) return &entry;
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+std::span<const OperatorInfo> operator_table() { return kOperators; }
+
+const OperatorInfo* find_operator(std::string_view token) {
+    if (token.empty()) return nullptr;
+    const unsigned char row = kByFirstByte[static_cast<unsigned char>(token.front())];
+    if (row == 0 || kOperators[row - 1u].text != token) return nullptr;
+    return &kOperators[row - 1u];
+}
 
 PrecTable& fill_prec(PrecTable& table) {
     table = kPrecTable;
@@ -74,12 +152,12 @@ PrecTable& fill_prec(PrecTable& table) {
 }
 
 Operator convert_op_to_enum(std::string_view op) {
-    const OperatorChar* entry = find_operator(op);
+    const OperatorInfo* entry = find_operator(op);
     return entry != nullptr ? entry->kind : Operator::OPERAND;
 }
 
 int get_arity(std::string_view op) {
-    const OperatorChar* entry = find_operator(op);
+    const OperatorInfo* entry = find_operator(op);
     return entry != nullptr ? entry->arity : 0;
 }
 

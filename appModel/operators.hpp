@@ -1,18 +1,29 @@
 /**
  * @file operators.hpp
- * @brief Operator kinds, their arity and the precedence table of the
- *        infix-to-postfix conversion.
+ * @brief The operator table of the "=" key: every operator character with its
+ *        kind, arity, how the tokenizer and the pre-check treat it and what it
+ *        does, and the precedence table of the infix-to-postfix conversion.
+ * @details The tokenizer, the pre-check, convert_op_to_enum, get_arity and
+ *          execute_operation all read the one table, so an operator is
+ *          described in exactly one row.
  */
 #pragma once
 
+#include "value.hpp"
+
 #include <array>
 #include <cstddef>
+#include <ostream>
+#include <span>
 #include <string_view>
 
 namespace calc {
 
 /** @brief The root operator's character, "√": three bytes in UTF-8, one character. */
 inline constexpr std::string_view kRootSign = "\u221A";
+
+/** @brief The token that ends every expression handed to the conversion. */
+inline constexpr std::string_view kEndToken = "=";
 
 /** @brief Kind of a token as the precedence table sees it; values index the table. */
 enum class Operator {
@@ -42,6 +53,43 @@ enum class Precedence {
 
 /** @brief Rows: operator on top of the stack; columns: the arriving operator. */
 using PrecTable = std::array<std::array<Precedence, kOperatorCount>, kOperatorCount>;
+
+/** @brief What one evaluation lends each operator it applies. */
+struct EvalContext {
+    std::ostream& trace;  ///< where a division writes its divisor line
+    WorkBudget& budget;   ///< the evaluation's exact-integer work budget
+};
+
+/**
+ * @brief An operator's action on its popped operands.
+ * @details The left operand is the one popped second; "!" takes its single
+ *          operand as the right one.
+ */
+using OperatorAction = Value (*)(const Value& left, const Value& right, EvalContext& context);
+
+/** @brief One row of the operator table. */
+struct OperatorInfo {
+    std::string_view text;  ///< the token
+    Operator kind;          ///< its column and row in the precedence table
+    int arity;              ///< operands it pops: 2, 1 for "!", 0 for brackets and "$"
+    bool typed;             ///< the tokenizer makes it a token of its own ("$" is never typed)
+    bool sign_may_follow;   ///< a "-" right after it is the sign of a number
+    bool refused_twice;     ///< the pre-check refuses a text holding it twice in a row
+    OperatorAction apply;   ///< what it does; nullptr for what pops nothing
+};
+
+/**
+ * @brief Every row of the operator table.
+ * @return the rows, in the order of the Operator kinds they carry
+ */
+std::span<const OperatorInfo> operator_table();
+
+/**
+ * @brief The row of a token, found in constant time.
+ * @param token a token (or one character of the display text)
+ * @return its row, or nullptr for an operand or anything else
+ */
+const OperatorInfo* find_operator(std::string_view token);
 
 /**
  * @brief Fills every cell of a precedence table.

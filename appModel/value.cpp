@@ -2,7 +2,7 @@
  * @file value.cpp
  * @brief Conversions of the evaluation's value kinds.
  */
-#include "appModel/value.hpp"
+#include "value.hpp"
 
 #include <cmath>
 

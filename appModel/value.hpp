@@ -8,7 +8,7 @@
  */
 #pragma once
 
-#include "appModel/numeric.hpp"
+#include "numeric.hpp"
 
 #include <string>
 #include <variant>

@@ -6,7 +6,7 @@
  *          for that work), the slowest presses the size bound lets through, and
  *          refusals by the bound.
  */
-#include "appCore/equals.hpp"
+#include "equals.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
  * @details The target is at most 100 microseconds for a 20-token formula over
  *          all samples, so the plot follows the key press without delay.
  */
-#include "appCore/graph_command.hpp"
-#include "appCore/graph_expr.hpp"
+#include "graph_command.hpp"
+#include "graph_expr.hpp"
 
 #include <benchmark/benchmark.h>
 

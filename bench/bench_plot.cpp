@@ -7,16 +7,15 @@
  *          Tk's `update`, when the window is mapped and painted. Needs an X
  *          display (run under xvfb-run).
  */
-#include "appCore/plot_window.hpp"
-#include "calc/tcl_call.hpp"
+#include "graph_command.hpp"
+#include "plot_window.hpp"
+#include "tcl_call.hpp"
+#include "tk_session.hpp"
 
 #include <benchmark/benchmark.h>
-#include <tk.h>
 
-#include <cmath>
 #include <functional>
-#include <mutex>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,46 +25,30 @@ namespace {
 namespace tcl = calc::tcl;
 
 /**
- * @brief A Tk interpreter with "." withdrawn.
- * @return The interpreter; the caller deletes it.
+ * @brief A Tk session that has already drawn text, as the calculator has before any plot.
+ * @return The session.
  * @exception std::runtime_error when Tk cannot start (no display).
  */
-Tcl_Interp* new_tk() {
-    static std::once_flag started;
-    std::call_once(started, [] { Tcl_FindExecutable(nullptr); });
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
-        throw std::runtime_error(Tcl_GetStringResult(interp));
-    }
-    tcl::call(interp, "wm", "withdraw", ".");
-    // The calculator has shown text before any plot, so the default font is loaded.
-    tcl::call(interp, "label", ".text", "-text", "0");
-    tcl::call(interp, "update");
-    return interp;
-}
-
-/**
- * @brief Destroys the Tk application and its interpreter.
- * @param interp The interpreter from new_tk().
- */
-void delete_tk(Tcl_Interp* interp) {
-    Tcl_EvalEx(interp, "destroy .", -1, TCL_EVAL_GLOBAL);
-    Tcl_DeleteInterp(interp);
+std::unique_ptr<calc::test::TkSession> new_tk() {
+    auto session = std::make_unique<calc::test::TkSession>();
+    tcl::call(session->interp(), "label", ".text", "-text", "0");
+    tcl::call(session->interp(), "update");
+    return session;
 }
 
 /** @brief The graph key's samples and a curve over them. */
 struct Curve {
-    std::string expression;   ///< Title text.
-    std::vector<double> xs;   ///< 1000 abscissas from -10 to 10.
+    std::string title;        ///< The plot's title.
+    std::vector<double> xs;   ///< The graph key's samples.
     std::vector<double> ys;   ///< The curve's values.
 
     /**
      * @brief Samples a function.
-     * @param text Its formula, for the title.
+     * @param formula Its formula, for the title.
      * @param f The function.
      */
-    Curve(std::string text, const std::function<double(double)>& f) : expression(std::move(text)) {
-        for (int k = 0; k < 1000; ++k) xs.push_back(k == 999 ? 10.0 : -10.0 + k * 20.0 / 999.0);
+    Curve(const std::string& formula, const std::function<double(double)>& f)
+        : title(std::string(calc::kGraphTitlePrefix) + formula), xs(calc::graph_samples()) {
         for (const double x : xs) ys.push_back(f(x));
     }
 };
@@ -85,17 +68,17 @@ void BM_FirstPlot(benchmark::State& state) {
     const Curve& c = curve(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        Tcl_Interp* interp = new_tk();
+        auto tk = new_tk();
         state.ResumeTiming();
 
-        calc::show_plot(interp, c.expression, c.xs, c.ys);
-        tcl::call(interp, "update");
+        calc::show_plot(tk->interp(), c.title, c.xs, c.ys);
+        tcl::call(tk->interp(), "update");
 
         state.PauseTiming();
-        delete_tk(interp);
+        tk.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(c.expression);
+    state.SetLabel(c.title);
 }
 BENCHMARK(BM_FirstPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
 
@@ -105,8 +88,9 @@ BENCHMARK(BM_FirstPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
  */
 void BM_LaterPlot(benchmark::State& state) {
     const Curve& c = curve(static_cast<int>(state.range(0)));
-    Tcl_Interp* interp = new_tk();
-    calc::show_plot(interp, c.expression, c.xs, c.ys);
+    const auto tk = new_tk();
+    Tcl_Interp* interp = tk->interp();
+    calc::show_plot(interp, c.title, c.xs, c.ys);
     tcl::call(interp, "update");
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,11 +99,10 @@ void BM_LaterPlot(benchmark::State& state) {
                    -1, TCL_EVAL_GLOBAL);
         state.ResumeTiming();
 
-        calc::show_plot(interp, c.expression, c.xs, c.ys);
+        calc::show_plot(interp, c.title, c.xs, c.ys);
         tcl::call(interp, "update");
     }
-    delete_tk(interp);
-    state.SetLabel(c.expression);
+    state.SetLabel(c.title);
 }
 BENCHMARK(BM_LaterPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -129,15 +112,15 @@ BENCHMARK(BM_LaterPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(
  */
 void BM_Redraw(benchmark::State& state) {
     const Curve& c = curve(0);
-    Tcl_Interp* interp = new_tk();
-    calc::show_plot(interp, c.expression, c.xs, c.ys);
+    const auto tk = new_tk();
+    Tcl_Interp* interp = tk->interp();
+    calc::show_plot(interp, c.title, c.xs, c.ys);
     tcl::call(interp, "update");
     const std::string command = tcl::call(interp, "lindex", tcl::call(interp, "info", "commands", "::calcplot::graph*"), 0);
     for (auto _ : state) {
         tcl::call(interp, command, "reset");
         tcl::call(interp, "update");
     }
-    delete_tk(interp);
 }
 BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

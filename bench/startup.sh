@@ -7,19 +7,23 @@
 # Usage: bench/startup.sh [PROGRAM [RUNS]]
 #   PROGRAM  the calculator (default: build/orlek-calc)
 #   RUNS     measured starts of each (default: 15), after two unmeasured ones
+# Environment: PROBE  the start-up probe (default: build/bench/startup_probe,
+#              the CMake target startup_probe)
 #
 # Each start is timed from exec until the window is shown and its "=" key is
 # drawn; peak memory is the process's VmHWM once the window has been idle for
 # a moment. The two programs alternate, and which goes first swaps every
 # round. Runs on $DISPLAY, or on a private Xvfb when there is none.
-# Needs g++, the X11 headers (libx11-dev) and wish8.6 (tk8.6).
+# Needs wish8.6 (tk8.6).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/orlek-calc}")
 runs=${2:-15}
 wish=$(command -v wish8.6 || command -v wish || true)
+probe_program=$(realpath -m "${PROBE:-$here/../build/bench/startup_probe}")
 
 [ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
+[ -x "$probe_program" ] || { echo "no start-up probe at $probe_program (build the target startup_probe)" >&2; exit 2; }
 [ -n "$wish" ] || { echo "wish8.6 is not installed (Debian package tk8.6)" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -38,12 +42,10 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$(cat "$work/display")"
 fi
 
-g++ -std=c++20 -O2 -I "$here/../tests/tools" -o "$work/probe" "$here/startup_probe.cpp" -lX11
-
 # The window's title and a pixel of the "=" key (bottom right, left of its
 # text) with the key's colour: the last key both programs draw.
 title="Orlek Calculator Project"
-probe=("$work/probe" "$title" 490 392 22C55E --)
+probe=("$probe_program" "$title" 490 392 22C55E --)
 
 # Appends "<ms> <kB>" of one start of the named contender to its result file.
 measure() {

@@ -3,16 +3,16 @@
  * @brief The calculator window on Tk: display, keypad, key dispatch and the
  *        boundary where failures of a key press are reported.
  */
-#include "calc/calculator_ui.hpp"
+#include "calculator_ui.hpp"
 
-#include "calc/tcl_call.hpp"
+#include "plot_window.hpp"
+#include "tcl_call.hpp"
+#include "text.hpp"
 
 #include <tk.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <iostream>
 #include <mutex>
 
 namespace calc {
@@ -68,32 +68,9 @@ std::string without_last_character(std::string text) {
 }
 
 /**
- * @brief Makes a report safe for one line of a terminal.
- * @details Messages can quote characters from the display; a line break or an
- *          escape sequence there must not split the report or drive the terminal.
- * @param message any text
- * @return the text with every control character written as \xHH
- */
-std::string one_line(std::string_view message) {
-    std::string out;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-/**
  * @brief The Tcl command behind every key: the boundary of one key press.
  * @details Whatever escapes the press is reported here and the press ends;
- *          returning TCL_OK keeps Tk's background-error dialog away, and the
- *          trace of the press is flushed so a pipe sees it at once.
+ *          returning TCL_OK keeps Tk's background-error dialog away.
  * @param data the CalculatorUI
  * @param interp the interpreter
  * @param objc number of words
@@ -110,13 +87,10 @@ int key_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     try {
         ui->on_click(txt);
     } catch (const std::exception& e) {
-        std::cout.flush();
-        std::cerr << "Key \"" << txt << "\" failed: " << one_line(e.what()) << std::endl;
+        ui->report("Key \"" + txt + "\" failed: " + e.what());
     } catch (...) {
-        std::cout.flush();
-        std::cerr << "Key \"" << txt << "\" failed: unknown error" << std::endl;
+        ui->report("Key \"" + txt + "\" failed: unknown error");
     }
-    std::cout.flush();
     return TCL_OK;
 }
 
@@ -124,13 +98,14 @@ int key_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
  * @brief Handler of errors raised by event bindings (of the plot windows, say).
  * @details Reports on one line of standard error instead of Tk's error dialog,
  *          so a failing binding never blocks the program.
+ * @param data the CalculatorUI
  * @param objc number of words
  * @param objv the command name, the message and the return options
  * @return TCL_OK always
  */
-int background_error_command(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
-    std::cout.flush();
-    std::cerr << "Background error: " << one_line(objc > 1 ? Tcl_GetString(objv[1]) : "") << std::endl;
+int background_error_command(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+    static_cast<CalculatorUI*>(data)->report(std::string("Background error: ") +
+                                             (objc > 1 ? Tcl_GetString(objv[1]) : ""));
     return TCL_OK;
 }
 
@@ -158,7 +133,8 @@ void CalculatorUI::InterpDeleter::operator()(Tcl_Interp* interp) const {
     Tcl_DeleteInterp(interp);
 }
 
-CalculatorUI::CalculatorUI(Backend& backend_ops) : backend(backend_ops) {
+CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
+    : backend(backend_ops), reports(report_stream) {
     static std::once_flag tcl_started;
     std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
     root.reset(Tcl_CreateInterp());
@@ -184,7 +160,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops) : backend(backend_ops) {
         if (std::string_view(Tcl_GetString(items[i])) == kPreferredFont) font_family = kPreferredFont;
     }
     Tcl_CreateObjCommand(in, kKeyCommand, key_command, this, nullptr);
-    Tcl_CreateObjCommand(in, kBackgroundErrorCommand, background_error_command, nullptr, nullptr);
+    Tcl_CreateObjCommand(in, kBackgroundErrorCommand, background_error_command, this, nullptr);
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
@@ -272,6 +248,15 @@ std::string CalculatorUI::display_text() const {
 void CalculatorUI::set_display(const std::string& text) {
     Tcl_SetVar2Ex(root.get(), kDisplayVar, nullptr, tcl::obj(text), TCL_GLOBAL_ONLY);
     tcl::call(root.get(), kDisplayPath, "xview", "moveto", 0.0);
+}
+
+void CalculatorUI::show_plot(const std::string& title, const std::vector<double>& xs,
+                             const std::vector<double>& ys) {
+    calc::show_plot(root.get(), title, xs, ys);
+}
+
+void CalculatorUI::report(std::string_view line) {
+    reports << text::escape_line(line) << std::endl;
 }
 
 Tcl_Interp* CalculatorUI::interp() const {

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Tcl_Interp;
 
@@ -61,9 +63,11 @@ public:
     /**
      * @brief Builds the window, the display and the keypad.
      * @param backend receives "=" and "Graph"; not owned, must outlive the window
+     * @param report where failures of a key press are reported, one line each;
+     *        not owned, must outlive the window
      * @exception std::runtime_error when Tk cannot start (for example without a display)
      */
-    explicit CalculatorUI(Backend& backend);
+    CalculatorUI(Backend& backend, std::ostream& report);
     /** @brief Destroys the widgets that remain and the interpreter. */
     ~CalculatorUI();
     CalculatorUI(const CalculatorUI&) = delete;
@@ -88,7 +92,28 @@ public:
      */
     void set_display(const std::string& text);
 
-    /** @brief The interpreter, for other windows of the same program. @return the Tcl interpreter */
+    /**
+     * @brief Opens a plot window of its own beside the calculator.
+     * @details Returns once the plot is drawn; the window lives on in the event
+     *          loop until the user closes it.
+     * @param title the plot's title
+     * @param xs abscissas, in sample order
+     * @param ys ordinates, one per abscissa; infinities and not-a-numbers break the line
+     * @exception std::runtime_error when the plot cannot be drawn
+     */
+    void show_plot(const std::string& title, const std::vector<double>& xs, const std::vector<double>& ys);
+
+    /**
+     * @brief Writes one failure report line.
+     * @details Used by the key boundary and by Tk's background-error handler.
+     * @param line the report, escaped to one line here
+     */
+    void report(std::string_view line);
+
+    /**
+     * @brief The interpreter, for tests that drive the window through its own commands.
+     * @return the Tcl interpreter
+     */
     Tcl_Interp* interp() const;
 
 private:
@@ -102,6 +127,7 @@ private:
 
     std::unique_ptr<Tcl_Interp, InterpDeleter> root;  ///< interpreter of the main window "."
     Backend& backend;
+    std::ostream& reports;    ///< where failure reports go
     std::string font_family;  ///< "Consolas", or its fallback where that is missing
 };
 

@@ -2,7 +2,7 @@
  * @file math_lib.cpp
  * @brief The arithmetic behind the "=" key.
  */
-#include "math_lib/math_lib.hpp"
+#include "math_lib.hpp"
 
 #include <cmath>
 
@@ -19,25 +19,35 @@ double div(double a, double b) {
     return a / b;
 }
 
-BigInt fac(const BigInt& n) {
+BigInt fac(const BigInt& n, WorkBudget& budget) {
     if (n < 0) throw EvaluationError(kNegativeFactorialMessage);
     // The estimate refuses before GMP ever sees an argument it could not finish.
-    check_factorial_size(n);
+    check_factorial_size(n, budget);
     BigInt result;
     mpz_fac_ui(result.get_mpz_t(), n.get_ui());
     return result;
 }
 
-BigInt power(const BigInt& x, const BigInt& y) {
+BigInt fac(const BigInt& n) {
+    WorkBudget budget;
+    return fac(n, budget);
+}
+
+BigInt power(const BigInt& x, const BigInt& y, WorkBudget& budget) {
     if (y < 0) throw EvaluationError(kNegativeExponentMessage);
     if (y == 0) return BigInt(1);
     // These bases keep their size whatever the exponent, which may not fit a word.
     if (x == 0 || x == 1) return x;
     if (x == -1) return BigInt(mpz_odd_p(y.get_mpz_t()) ? -1 : 1);
-    check_power_size(x, y);
+    check_power_size(x, y, budget);
     BigInt result;
     mpz_pow_ui(result.get_mpz_t(), x.get_mpz_t(), y.get_ui());
     return result;
+}
+
+BigInt power(const BigInt& x, const BigInt& y) {
+    WorkBudget budget;
+    return power(x, y, budget);
 }
 
 double double_power(double x, double y) {

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "appModel/numeric.hpp"
+#include "numeric.hpp"
 
 namespace calc::math_lib {
 
@@ -62,23 +62,42 @@ double mul(double a, double b);
 double div(double a, double b);
 
 /**
- * @brief Exact factorial.
+ * @brief Exact factorial, as one evaluation's step.
  * @param n the argument
+ * @param budget the evaluation's work budget, charged with the result's size
  * @return n!
  * @exception EvaluationError kNegativeFactorialMessage for n < 0;
- *            kTooLargeMessage when n! would exceed the size bound
+ *            kTooLargeMessage when n! would exceed the size bound or the budget
+ */
+BigInt fac(const BigInt& n, WorkBudget& budget);
+
+/**
+ * @brief Exact factorial on its own: only the size bound of one result applies.
+ * @param n the argument
+ * @return n!
+ * @exception EvaluationError as fac(n, budget)
  */
 BigInt fac(const BigInt& n);
 
 /**
- * @brief Exact power.
+ * @brief Exact power, as one evaluation's step.
  * @details Bases 0, 1 and -1 are answered for any non-negative exponent, even
  *          one far too large for a machine word, since their results stay small.
  * @param x base
  * @param y exponent
+ * @param budget the evaluation's work budget, charged with the result's size
  * @return x to the power y (1 when y is 0, also for x = 0)
  * @exception EvaluationError kNegativeExponentMessage for y < 0;
- *            kTooLargeMessage when the result would exceed the size bound
+ *            kTooLargeMessage when the result would exceed the size bound or the budget
+ */
+BigInt power(const BigInt& x, const BigInt& y, WorkBudget& budget);
+
+/**
+ * @brief Exact power on its own: only the size bound of one result applies.
+ * @param x base
+ * @param y exponent
+ * @return x to the power y
+ * @exception EvaluationError as power(x, y, budget)
  */
 BigInt power(const BigInt& x, const BigInt& y);
 

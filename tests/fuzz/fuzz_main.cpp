@@ -3,7 +3,7 @@
  * @brief libFuzzer entry point; the build picks the target body with
  *        CALC_FUZZ_TARGET (one executable per target).
  */
-#include "tests/fuzz/fuzz_targets.hpp"
+#include "fuzz_targets.hpp"
 
 #include <cstdio>
 #include <cstdlib>

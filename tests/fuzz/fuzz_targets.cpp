@@ -3,11 +3,11 @@
  * @brief The fuzz target bodies: the "=" press, the "Graph" press and the
  *        text form of doubles, each with the properties its outcome must keep.
  */
-#include "tests/fuzz/fuzz_targets.hpp"
+#include "fuzz_targets.hpp"
 
-#include "appCore/equals.hpp"
-#include "appCore/graph_command.hpp"
-#include "appModel/numeric.hpp"
+#include "equals.hpp"
+#include "graph_command.hpp"
+#include "numeric.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,39 +3,30 @@
  * @brief The "=" and "Graph" keys end to end on a real window: what the display
  *        shows, the trace on standard output and the reports on standard error.
  */
-#include "appCore/app_controller.hpp"
-#include "calc/tcl_call.hpp"
-#include "window_probe.hpp"
+#include "controller_fixture.hpp"
+#include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using calc::AppController;
 namespace tcl = calc::tcl;
 
 /** @brief A controller with its window, driven through the keys' own commands. */
-class ControllerTest : public testing::Test {
+class ControllerTest : public ControllerFixture {
 protected:
-    AppController app{AppController::NoEventLoop{}};
-
-    /** @brief Presses one key the way a click does, through the key's Tcl command. */
-    void press(const std::string& key) { tcl::call(app.window().interp(), "::calc::key", key); }
-
     /** @brief Sets the display, presses a key and returns the display afterwards. */
     std::string after(const std::string& display, const std::string& key) {
         app.window().set_display(display);
         press(key);
         return app.window().display_text();
     }
-
-    /** @brief Paths of the plot windows open now. */
-    std::vector<std::string> plot_windows() { return ::plot_windows(app.window().interp()); }
 
     /** @brief Texts and item types drawn on every canvas below a window. */
     std::vector<std::string> canvas_items(const std::string& window) {
@@ -66,15 +57,12 @@ TEST_F(ControllerTest, EqualsShowsTheResultOrAMessage) {
         {"2^100", "1267650600228229401496703205376"},          {"3√27", "3"},
         {"3!^2", "36"},           {"2(3)", "INVALID EXPR"},     {"2.50", "2.5"},
     };
-    testing::internal::CaptureStdout();
     for (const auto& [display, shown] : cases) EXPECT_EQ(after(display, "="), shown) << display;
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ControllerTest, EqualsWritesTheTraceOfEveryStage) {
-    testing::internal::CaptureStdout();
     EXPECT_EQ(after("2+3", "="), "5");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(take(trace),
               "Expression:  2+3=\n"
               "CREATED CALCULATOR\n"
               "TOKENIZED\n"
@@ -90,11 +78,8 @@ TEST_F(ControllerTest, AFailedEvaluationIsReportedAndLeavesTheDisplay) {
     const std::pair<const char*, const char*> cases[] = {
         {"2X", "Neplatný znak ve výrazu: X"}, {"5+", ""}, {"", ""}};
     for (const auto& [display, message] : cases) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
         EXPECT_EQ(after(display, "="), display);
-        const std::string report = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
+        const std::string report = take(reports);
         EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << display << ": " << report;
         EXPECT_NE(report.find(message), std::string::npos) << report;
     }
@@ -117,11 +102,10 @@ TEST_F(ControllerTest, GraphOpensOnePlotWindowPerPressAndKeepsTheDisplay) {
 
 TEST_F(ControllerTest, GraphOfABadFormulaShowsSyntaxErrorWithOneTraceLine) {
     for (const char* formula : {"1/0", "2X", "X!"}) {
-        testing::internal::CaptureStdout();
         EXPECT_EQ(after(formula, "Graph"), "SYNTAX ERROR") << formula;
-        const std::string trace = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(trace.rfind("Chyba ve výrazu: ", 0), 0u) << trace;
-        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
+        const std::string line = take(trace);
+        EXPECT_EQ(line.rfind("Chyba ve výrazu: ", 0), 0u) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     }
     EXPECT_TRUE(plot_windows().empty());
 }

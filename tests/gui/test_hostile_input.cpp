@@ -7,20 +7,19 @@
  *          are what keep each press short, and a press that did not end would
  *          hang the test run, which is the failure this guards against.
  */
-#include "appCore/app_controller.hpp"
-#include "calc/tcl_call.hpp"
-#include "window_probe.hpp"
+#include "controller_fixture.hpp"
+#include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using calc::AppController;
 namespace tcl = calc::tcl;
 
 /** @brief What a press must end in. */
@@ -51,24 +50,12 @@ std::string repeat(const std::string& piece, std::size_t times) {
 long lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 /** @brief A controller with its window, pressed through the keys' own Tcl command. */
-class HostileInputTest : public testing::Test {
+class HostileInputTest : public ControllerFixture {
 protected:
-    AppController app{AppController::NoEventLoop{}};
-
-    /** @brief Presses one key the way a click does. */
-    void press(const std::string& key) { tcl::call(app.window().interp(), "::calc::key", key); }
-
-    /** @brief The display text. */
-    std::string display() { return app.window().display_text(); }
-
-    /** @brief Paths of the plot windows open now. */
-    std::vector<std::string> plot_windows() { return ::plot_windows(app.window().interp()); }
-
     /** @brief Checks that the window still edits and evaluates: C 2 + 3 = shows 5. */
     void expect_still_working(const char* after) {
-        testing::internal::CaptureStdout();
         for (const char* key : {"C", "2", "+", "3", "="}) press(key);
-        testing::internal::GetCapturedStdout();
+        take(trace);
         EXPECT_EQ(display(), "5") << "after " << after;
     }
 };
@@ -111,11 +98,11 @@ TEST_F(HostileInputTest, EveryPressEndsAsItShouldAndTheWindowKeepsWorking) {
         app.window().set_display(c.text);
         const std::string before = display();  // as the window holds it
         const std::size_t windows = plot_windows().size();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        take(trace);
+        take(reports);
         press(c.key);
-        const std::string report = testing::internal::GetCapturedStderr();
-        const std::string trace = testing::internal::GetCapturedStdout();
+        const std::string report = take(reports);
+        const std::string lines_written = take(trace);
         switch (c.outcome) {
         case Outcome::Shows:
             EXPECT_EQ(display(), c.shown);
@@ -132,15 +119,14 @@ TEST_F(HostileInputTest, EveryPressEndsAsItShouldAndTheWindowKeepsWorking) {
             break;
         }
         if (c.key == std::string("Graph") && c.shown == "SYNTAX ERROR") {
-            EXPECT_EQ(trace.rfind("Chyba ve výrazu: ", 0), 0u) << trace.substr(0, 200);
-            EXPECT_EQ(lines(trace), 1) << trace.substr(0, 200);
+            EXPECT_EQ(lines_written.rfind("Chyba ve výrazu: ", 0), 0u) << lines_written.substr(0, 200);
+            EXPECT_EQ(lines(lines_written), 1) << lines_written.substr(0, 200);
         }
         expect_still_working(c.name);
     }
 }
 
 TEST_F(HostileInputTest, AResultOfTheMostDigitsTakesMoreKeys) {
-    testing::internal::CaptureStdout();
     app.window().set_display("1558!");
     press("=");
     const std::string digits = display();
@@ -156,12 +142,11 @@ TEST_F(HostileInputTest, AResultOfTheMostDigitsTakesMoreKeys) {
         app.window().set_display(digits);
         press(more);
         const std::string before = display();
-        testing::internal::CaptureStderr();
+        take(reports);
         press("=");
-        EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1) << more;
+        EXPECT_EQ(lines(take(reports)), 1) << more;
         EXPECT_EQ(display(), before) << more;
     }
-    testing::internal::GetCapturedStdout();
     expect_still_working("the 4300-digit result");
 }
 

@@ -4,17 +4,19 @@
  *        the note for an empty curve, clipping to the axes, pointer read-out,
  *        zoom and the way back, and clean-up when a window closes.
  */
-#include "appCore/plot_window.hpp"
-#include "calc/tcl_call.hpp"
+#include "graph_command.hpp"
+#include "plot_window.hpp"
+#include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
+// After gtest: Tk's X11 headers define macros (None) that gtest's own names would collide with.
+#include "tk_session.hpp"
 #include <tcl.h>
 #include <tk.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -27,18 +29,13 @@ namespace tcl = calc::tcl;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-/** @brief A Tk interpreter of its own with "." withdrawn, deleted after the test. */
+/** @brief A Tk application of its own, whose binding errors fail the test. */
 class PlotWindowTest : public testing::Test {
 protected:
-    Tcl_Interp* interp = nullptr;
+    calc::test::TkSession tk;
+    Tcl_Interp* interp = tk.interp();
 
     void SetUp() override {
-        static std::once_flag started;
-        std::call_once(started, [] { Tcl_FindExecutable(nullptr); });
-        interp = Tcl_CreateInterp();
-        ASSERT_EQ(Tcl_Init(interp), TCL_OK) << Tcl_GetStringResult(interp);
-        ASSERT_EQ(Tk_Init(interp), TCL_OK) << Tcl_GetStringResult(interp);
-        tcl::call(interp, "wm", "withdraw", ".");
         // Errors in bindings only reach Tk's background error handler; keep them for TearDown.
         tcl::call(interp, "proc", "bgerror", "message", "lappend ::background_errors $message");
     }
@@ -46,17 +43,10 @@ protected:
     void TearDown() override {
         const char* errors = Tcl_GetVar(interp, "::background_errors", TCL_GLOBAL_ONLY);
         EXPECT_EQ(errors, nullptr) << errors;
-        if (Tk_MainWindow(interp) != nullptr) Tcl_EvalEx(interp, "destroy .", -1, TCL_EVAL_GLOBAL);
-        Tcl_DeleteInterp(interp);
     }
 
-    /** @brief The graph key's 1000 abscissas from -10 to 10. */
-    static std::vector<double> samples() {
-        std::vector<double> xs(1000);
-        for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -10.0 + static_cast<double>(k) * 20.0 / 999.0;
-        xs.back() = 10.0;
-        return xs;
-    }
+    /** @brief The graph key's samples. */
+    static std::vector<double> samples() { return calc::graph_samples(); }
 
     /** @brief A function over the samples. */
     static std::vector<double> values(const std::function<double(double)>& f) {
@@ -90,7 +80,7 @@ protected:
     /** @brief Opens a plot, checks that exactly one toplevel appeared, draws it and returns its path. */
     std::string plot(const std::string& expression, const std::vector<double>& ys) {
         const auto before = toplevels();
-        calc::show_plot(interp, expression, samples(), ys);
+        calc::show_plot(interp, std::string(calc::kGraphTitlePrefix) + expression, samples(), ys);
         const auto after = toplevels();
         EXPECT_EQ(after.size(), before.size() + 1) << expression;
         for (const auto& w : after) {
@@ -300,7 +290,7 @@ TEST_F(PlotWindowTest, ClosingAWindowLeavesTheOthersWorking) {
 TEST_F(PlotWindowTest, TkFailureSurfacesAsRuntimeError) {
     tcl::call(interp, "destroy", ".");
     try {
-        calc::show_plot(interp, "X", samples(), values([](double x) { return x; }));
+        calc::show_plot(interp, "f(x) = X", samples(), values([](double x) { return x; }));
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STRNE(e.what(), "");

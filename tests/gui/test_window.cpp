@@ -3,17 +3,18 @@
  * @brief The calculator window on real Tk widgets: editing keys, layout and
  *        styles read back from the widgets, and the key press failure boundary.
  */
-#include "appModel/numeric.hpp"
-#include "calc/calculator_ui.hpp"
-#include "calc/tcl_call.hpp"
+#include "calculator_ui.hpp"
+#include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,10 +32,11 @@ protected:
     calc::Backend backend{
         [this](const std::string& text) {
             counted.push_back(text);
-            if (throw_on_count) throw calc::EvaluationError(failure);
+            if (throw_on_count) throw std::runtime_error(failure);
         },
         [this](const std::string& text) { graphed.push_back(text); }};
-    CalculatorUI ui{backend};
+    std::ostringstream reports;
+    CalculatorUI ui{backend, reports};
 
     /** @brief Widget path of the key with this text, found among the window's buttons. */
     std::string key_path(const std::string& text) {
@@ -208,9 +210,8 @@ TEST_F(WindowTest, GridShareAndLayoutLeaveNoKeyClippedOrOverlapping) {
 TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
     throw_on_count = true;
     ui.set_display("2X");
-    testing::internal::CaptureStderr();
     EXPECT_NO_THROW(tcl::call(ui.interp(), key_path("="), "invoke"));  // TCL_OK: no background error
-    const std::string report = testing::internal::GetCapturedStderr();
+    const std::string report = std::exchange(reports, {}).str();
     EXPECT_NE(report.find("Neplatný znak ve výrazu: X"), std::string::npos) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
     EXPECT_EQ(ui.display_text(), "2X");
@@ -218,9 +219,8 @@ TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
 
     // A character quoted from the display cannot split the report or drive the terminal.
     failure = "Neplatný znak ve výrazu: \x1b[2J\n";
-    testing::internal::CaptureStderr();
     press("=");
-    const std::string quoted = testing::internal::GetCapturedStderr();
+    const std::string quoted = reports.str();
     EXPECT_NE(quoted.find("Neplatný znak ve výrazu: \\x1B[2J\\x0A"), std::string::npos) << quoted;
     EXPECT_EQ(std::count(quoted.begin(), quoted.end(), '\n'), 1) << quoted;
 }

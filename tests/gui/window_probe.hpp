@@ -4,7 +4,7 @@
  */
 #pragma once
 
-#include "calc/tcl_call.hpp"
+#include "tcl_call.hpp"
 
 #include <sstream>
 #include <string>

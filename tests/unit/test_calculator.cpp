@@ -3,10 +3,13 @@
  * @brief Tests of the stack, the postfix conversion, the evaluation and its
  *        per-evaluation work budget.
  */
-#include "appModel/calculator.hpp"
-#include "math_lib/math_lib.hpp"
+#include "calculator.hpp"
+#include "math_lib.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <sstream>
 #include <string>
@@ -54,6 +57,13 @@ struct Case {
     const char* kind;     ///< "double", "integer", "text" or "empty"
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const Case& c, std::ostream* os) {
+    std::string text;
+    for (const std::string& t : c.tokens) text += t + ' ';
+    *os << text;
+}
+
 /** @brief Name of the kind a value holds. */
 std::string kind_of(const Value& v) {
     if (v.is_empty()) return "empty";
@@ -89,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertAndEvaluate, ::testing::Values(
     Case{{"3", "!", "^", "2", "="}, {"3", "!", "2", "^", "="}, "36", "integer"},
     // More than one value left at "=": nothing is silently dropped.
     Case{{"2", "(", "3", ")", "="}, {"2", "3", "="}, "ERROR", "text"},
-    Case{{"4", "/", "2", "^", "3", "="}, {"4", "2", "3", "^", "/", "="}, "0.5", "double"}));
+    Case{{"4", "/", "2", "^", "3", "="}, {"4", "2", "3", "^", "/", "="}, "0.5", "double"}),
+    calc::test::CaseName());
 
 TEST(Evaluate, DivisionTraceLines) {
     const Calculator calculator("");
@@ -143,16 +154,13 @@ TEST(Evaluate, OneEvaluationHasOneWorkBudget) {
     EXPECT_EQ(as_text(calculator.eval_postfix_expr(postfix, trace)), std::to_string(runs) + ".0");
     EXPECT_EQ(as_text(calculator.eval_postfix_expr(postfix, trace)), std::to_string(runs) + ".0");  // a fresh budget
     postfix.insert(postfix.end() - 1, {"2", e, "^", "0", "^", "+"});
-    try {
-        calculator.eval_postfix_expr(postfix, trace);
-        ADD_FAILURE() << "the chain over budget was not refused";
-    } catch (const EvaluationError& error) {
-        EXPECT_STREQ(error.what(), kTooLargeMessage);
-    }
+    EXPECT_THROW_MSG(calculator.eval_postfix_expr(postfix, trace), EvaluationError, kTooLargeMessage);
 }
 
 TEST(ExecuteOperation, OperandOrderAndKinds) {
     std::ostringstream trace;
+    WorkBudget budget;
+    EvalContext context{trace, budget};
     /** @brief Two operands, an operator and the outcome text. */
     struct Case {
         const char* left;
@@ -170,13 +178,13 @@ TEST(ExecuteOperation, OperandOrderAndKinds) {
         Stack stack;
         stack.push(Value(c.left));
         stack.push(Value(c.right));
-        EXPECT_EQ(as_text(execute_operation(get_arity(c.op), c.op, stack, trace)), c.outcome) << c.op;
+        EXPECT_EQ(as_text(execute_operation(get_arity(c.op), c.op, stack, context)), c.outcome) << c.op;
         EXPECT_TRUE(stack.is_empty());
     }
     Stack stack;
     stack.push(Value("7"));
     stack.push(Value("5"));
-    EXPECT_EQ(as_text(execute_operation(1, "!", stack, trace)), "120");
+    EXPECT_EQ(as_text(execute_operation(1, "!", stack, context)), "120");
     EXPECT_TRUE(stack.pop().is_text("7"));  // a unary operator takes only the top
 }
 

@@ -2,9 +2,12 @@
  * @file test_equals.cpp
  * @brief Tests of the tokenizer, the pre-check and the whole "=" press.
  */
-#include "appCore/equals.hpp"
+#include "equals.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <sstream>
 #include <string>
@@ -20,6 +23,11 @@ struct TokenCase {
     std::string text;
     Tokens tokens;
 };
+
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 /** @brief Tokenizes each case. */
 class Tokenizer : public ::testing::TestWithParam<TokenCase> {};
@@ -43,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Tokenizer, ::testing::Values(
     TokenCase{"2\u221A9=", {"2", "\u221A", "9", "="}},
     TokenCase{"1 2 + 3=", {"12", "+", "3", "="}},  // white space does not end a number
     TokenCase{"=", {"="}},
-    TokenCase{"", {}}));
+    TokenCase{"", {}}),
+    calc::test::CaseName());
 
 /** @brief A text and the character its refusal names. */
 struct BadCharCase {
@@ -51,16 +60,16 @@ struct BadCharCase {
     std::string named;
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const BadCharCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 /** @brief Expects each text to be refused. */
 class TokenizerRefusal : public ::testing::TestWithParam<BadCharCase> {};
 
 TEST_P(TokenizerRefusal, NamesTheFirstBadCharacter) {
-    try {
-        tokenize(GetParam().text);
-        ADD_FAILURE() << "no failure for " << GetParam().text;
-    } catch (const EvaluationError& e) {
-        EXPECT_EQ(e.what(), std::string(kInvalidCharMessage) + GetParam().named);
-    }
+    EXPECT_THROW_MSG(tokenize(GetParam().text), EvaluationError, std::string(kInvalidCharMessage) + GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TokenizerRefusal, ::testing::Values(
@@ -71,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TokenizerRefusal, ::testing::Values(
     BadCharCase{"2\u2212" "3=", "\u2212"},        // a minus sign that is not "-"
     BadCharCase{"2\xFF" "3=", "\\xFF"},           // not UTF-8 at all
     BadCharCase{"2\xE2\x88=", "\\xE2"},           // a "√" cut short
-    BadCharCase{"\xC0\xAF", "\\xC0"}));            // an overlong form
+    BadCharCase{"\xC0\xAF", "\\xC0"}),
+    calc::test::CaseName());            // an overlong form
 
 TEST(PreCheck, RefusesDoubledOperatorsOnly) {
     for (const char* bad : {"1**2", "1++2", "8//2", "1--2", "\u221A\u221A" "4", "2^^3"}) {
@@ -150,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Press, ::testing::Values(
     PressCase{"10^20*1", "1e+20"},
     PressCase{"1/10^5", "1e-05"},
     PressCase{"15/10^11", "1.5e-10"},
-    PressCase{"10^15*1", "1000000000000000"}));
+    PressCase{"10^15*1", "1000000000000000"}),
+    calc::test::CaseName());
 
 /** @brief A display text whose press fails. */
 struct FailureCase {
@@ -158,18 +169,20 @@ struct FailureCase {
     std::string message;  ///< what the failure says, or "" for any message
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 /** @brief Expects each press to fail. */
 class PressFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PressFailure, ThrowsAndLeavesTheDisplay) {
     std::ostringstream trace;
-    try {
-        const std::string shown = evaluate_equals(GetParam().text, trace);
-        ADD_FAILURE() << GetParam().text << " showed " << shown;
-    } catch (const EvaluationError& e) {
-        if (!GetParam().message.empty()) {
-            EXPECT_EQ(e.what(), GetParam().message) << GetParam().text;
-        }
+    if (GetParam().message.empty()) {
+        EXPECT_THROW(evaluate_equals(GetParam().text, trace), EvaluationError);
+    } else {
+        EXPECT_THROW_MSG(evaluate_equals(GetParam().text, trace), EvaluationError, GetParam().message);
     }
 }
 
@@ -187,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PressFailure, ::testing::Values(
     FailureCase{"2.5!", ""},
     FailureCase{"9!!", kTooLargeMessage},
     FailureCase{"9^9^9", kTooLargeMessage},
-    FailureCase{"99999999!", kTooLargeMessage}));
+    FailureCase{"99999999!", kTooLargeMessage}),
+    calc::test::CaseName());
 
 TEST(PressTrace, TwoPlusThreeLineByLine) {
     std::ostringstream trace;

@@ -6,7 +6,7 @@
  *          tests/fuzz/regressions/<target>/, one file per input. Under the
  *          sanitizer build this also catches memory faults and leaks on them.
  */
-#include "tests/fuzz/fuzz_targets.hpp"
+#include "fuzz_targets.hpp"
 
 #include <gtest/gtest.h>
 

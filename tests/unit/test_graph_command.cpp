@@ -2,7 +2,7 @@
  * @file test_graph_command.cpp
  * @brief Root rewrite, samples and the guarded evaluation of the "Graph" key.
  */
-#include "appCore/graph_command.hpp"
+#include "graph_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
  * @file test_graph_expr.cpp
  * @brief Values and failures of the graph expression language.
  */
-#include "appCore/graph_expr.hpp"
+#include "graph_expr.hpp"
 
 #include <gtest/gtest.h>
 

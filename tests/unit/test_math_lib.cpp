@@ -2,9 +2,12 @@
  * @file test_math_lib.cpp
  * @brief Tests of the math library: exact results and refusal messages.
  */
-#include "math_lib/math_lib.hpp"
+#include "math_lib.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <cmath>
 #include <functional>
@@ -21,16 +24,6 @@ BigInt pow10(unsigned long e) {
     return r;
 }
 
-/** @brief The message of the EvaluationError a call raises, or "" when it raises none. */
-std::string refusal(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EvaluationError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 /** @brief A named call and the message it must fail with. */
 struct Refusal {
     const char* name;
@@ -38,11 +31,16 @@ struct Refusal {
     const char* message;
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 /** @brief Runs each refused call. */
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, ExactMessage) {
-    EXPECT_EQ(refusal(GetParam().call), GetParam().message);
+    EXPECT_THROW_MSG(GetParam().call(), EvaluationError, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::Values(
@@ -97,6 +95,11 @@ struct RootCase {
     double expected;
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.n << "_root_of_" << c.x;
+}
+
 /** @brief Takes each root. */
 class Roots : public ::testing::TestWithParam<RootCase> {};
 
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Roots, ::testing::Values(
     RootCase{64, 3, 3.9999999999999996}, RootCase{125, 3, 4.999999999999999},
     RootCase{1000, 3, 9.999999999999998}, RootCase{-27, 3, -3.0},
     RootCase{2, 2, 1.4142135623730951}, RootCase{4, -2, 0.5},
-    RootCase{-8, 2.5, -std::pow(8.0, 0.4)}));
+    RootCase{-8, 2.5, -std::pow(8.0, 0.4)}),
+    calc::test::CaseName());
 
 }  // namespace
 }  // namespace calc::math_lib

@@ -3,9 +3,12 @@
  * @brief Tests of the shared numeric core: text forms of doubles, correct
  *        rounding, the 4300-digit limit and the size bound.
  */
-#include "appModel/numeric.hpp"
+#include "numeric.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <cmath>
 #include <limits>
@@ -33,6 +36,11 @@ struct DoubleTextCase {
     double value;
     const char* text;
 };
+
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const DoubleTextCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 /** @brief Writes each double. */
 class DoubleText : public ::testing::TestWithParam<DoubleTextCase> {};
@@ -64,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DoubleText, ::testing::Values(
     DoubleTextCase{-0.0, "-0.0"},
     DoubleTextCase{std::numeric_limits<double>::infinity(), "inf"},
     DoubleTextCase{-std::numeric_limits<double>::infinity(), "-inf"},
-    DoubleTextCase{std::numeric_limits<double>::quiet_NaN(), "nan"}));
+    DoubleTextCase{std::numeric_limits<double>::quiet_NaN(), "nan"}),
+    calc::test::CaseName());
 
 TEST(NearestDouble, RoundsCorrectlyAndSaturatesBeyondTheRange) {
     const std::string nines(400, '9');
@@ -112,6 +121,19 @@ TEST(QuotientToDouble, RoundsOnce) {
     EXPECT_EQ(quotient_to_double(3, pow2(1076)), std::numeric_limits<double>::denorm_min());
     // 1 / 2^1075 is exactly half of it: a tie, to the even zero.
     EXPECT_EQ(quotient_to_double(1, pow2(1075)), 0.0);
+    // 3 / 2^1075 is 1.5 subnormal steps: a tie, to the even 2 steps.
+    EXPECT_EQ(quotient_to_double(3, pow2(1075)), 2 * std::numeric_limits<double>::denorm_min());
+    // Numerators far beyond the double range are divided before anything is narrowed.
+    EXPECT_EQ(quotient_to_double(pow2(2000), 3), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(quotient_to_double(-pow2(2000), 3), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(quotient_to_double(pow2(5000), pow2(4999)), 2.0);
+    EXPECT_EQ(quotient_to_double(pow2(5000), pow2(6074)), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(quotient_to_double(pow2(4000) + 1, pow2(4000) * 3), 1.0 / 3.0);
+    // The largest double is 2^1024 - 2^971; halfway to 2^1024 is a tie that rounds up to infinity.
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(quotient_to_double(pow2(2024) - pow2(1971), pow2(1000)), largest);
+    EXPECT_EQ(quotient_to_double(pow2(2024) - pow2(1970) - 1, pow2(1000)), largest);
+    EXPECT_EQ(quotient_to_double(pow2(2024) - pow2(1970), pow2(1000)), std::numeric_limits<double>::infinity());
 }
 
 TEST(DecimalLimit, FourThousandThreeHundredDigitsBothWays) {
@@ -132,43 +154,39 @@ TEST(DecimalLimit, FourThousandThreeHundredDigitsBothWays) {
 }
 
 TEST(SizeBound, RefusesByEstimateAndPassesSmallResults) {
-    const auto refused = [](auto check) {
-        try {
-            check();
-        } catch (const EvaluationError& e) {
-            return std::string(e.what()) == kTooLargeMessage;
-        }
-        return false;
-    };
     BigInt nine_to_nine;
     mpz_ui_pow_ui(nine_to_nine.get_mpz_t(), 9, 9);
-    EXPECT_TRUE(refused([&] { check_power_size(9, nine_to_nine); }));           // 9^9^9
-    EXPECT_TRUE(refused([] { check_factorial_size(BigInt(99999999)); }));
-    EXPECT_TRUE(refused([] { check_factorial_size(BigInt(362880)); }));           // 9!!
-    EXPECT_TRUE(refused([] { check_power_size(2, pow10(30)); }));                 // beyond a machine word
-    EXPECT_TRUE(refused([] { check_product_size(pow2(3000000), pow2(3000000)); }));
+    WorkBudget budget;
+    EXPECT_THROW_MSG(check_power_size(9, nine_to_nine, budget), EvaluationError, kTooLargeMessage);  // 9^9^9
+    EXPECT_THROW_MSG(check_factorial_size(BigInt(99999999), budget), EvaluationError, kTooLargeMessage);
+    EXPECT_THROW_MSG(check_factorial_size(BigInt(362880), budget), EvaluationError, kTooLargeMessage);  // 9!!
+    EXPECT_THROW_MSG(check_power_size(2, pow10(30), budget), EvaluationError, kTooLargeMessage);  // beyond a word
+    EXPECT_THROW_MSG(check_product_size(pow2(3000000), pow2(3000000), budget), EvaluationError, kTooLargeMessage);
     // The bound is at least a million decimal digits.
     EXPECT_GE(kMaxResultBits, 1e6 * std::log2(10.0));
-    EXPECT_NO_THROW(check_power_size(10, BigInt(1000000)));
-    EXPECT_NO_THROW(check_factorial_size(BigInt(1558)));
-    for (int base : {0, 1, -1}) EXPECT_NO_THROW(check_power_size(base, pow10(5000))) << base;
-    EXPECT_NO_THROW(check_power_size(pow2(100000), 0));
+    EXPECT_NO_THROW(check_power_size(10, BigInt(1000000), budget));
+    EXPECT_NO_THROW(check_factorial_size(BigInt(1558), budget));
+    for (int base : {0, 1, -1}) EXPECT_NO_THROW(check_power_size(base, pow10(5000), budget)) << base;
+    EXPECT_NO_THROW(check_power_size(pow2(100000), 0, budget));
 }
 
-TEST(WorkScope, BoundsTheSumOfOneEvaluation) {
+TEST(WorkBudget, BoundsTheSumOfOneEvaluation) {
     const auto bits = static_cast<unsigned long>(kMaxResultBits);
     const auto runs = static_cast<int>(kMaxEvaluationBits / kMaxResultBits);
-    {
-        const WorkScope scope;
-        for (int i = 0; i < runs; ++i) EXPECT_NO_THROW(check_power_size(2, bits)) << i;
-        EXPECT_THROW(check_power_size(2, bits), EvaluationError);
-        const WorkScope nested;  // only the outermost scope opens a budget
-        EXPECT_THROW(check_power_size(2, bits), EvaluationError);
-    }
-    // Outside a scope, and in the next one, the budget is whole again.
-    for (int i = 0; i <= runs; ++i) EXPECT_NO_THROW(check_power_size(2, bits));
-    const WorkScope next;
-    EXPECT_NO_THROW(check_power_size(2, bits));
+    WorkBudget budget;
+    for (int i = 0; i < runs; ++i) EXPECT_NO_THROW(check_power_size(2, bits, budget)) << i;
+    EXPECT_THROW_MSG(check_power_size(2, bits, budget), EvaluationError, kTooLargeMessage);
+    // Another evaluation has a whole budget of its own.
+    WorkBudget next;
+    EXPECT_NO_THROW(check_power_size(2, bits, next));
+}
+
+TEST(WorkBudget, BoundsTheOperandsAllOperationsRead) {
+    const BigInt huge = pow2(static_cast<unsigned long>(kMaxResultBits) - 1);
+    const auto reads = static_cast<int>(kMaxEvaluationOperandBits / (2 * kMaxResultBits));
+    WorkBudget budget;
+    for (int i = 0; i < reads; ++i) EXPECT_NO_THROW(budget.charge_operands(huge, huge)) << i;
+    EXPECT_THROW_MSG(budget.charge_operands(huge, huge), EvaluationError, kTooLargeMessage);
 }
 
 }  // namespace

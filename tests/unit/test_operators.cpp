@@ -1,13 +1,10 @@
 /**
  * @file test_operators.cpp
- * @brief Tests of the operator kinds and of the grouping the precedence table gives.
+ * @brief Tests of the operator table and the precedence table.
  */
-#include "appCore/equals.hpp"
-#include "appModel/operators.hpp"
+#include "operators.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace calc {
 namespace {
@@ -35,6 +32,15 @@ TEST(Operators, KindAndArityOfEveryCharacter) {
     }
 }
 
+TEST(Operators, EveryRowIsFoundByItsTextAndOnlyByIt) {
+    for (const OperatorInfo& row : operator_table()) {
+        EXPECT_EQ(find_operator(row.text), &row) << row.text;
+        EXPECT_EQ(find_operator(std::string(row.text) + "1"), nullptr) << row.text;
+    }
+    // The root sign's lead byte alone, or another character sharing it, is no operator.
+    for (const char* other : {"\xE2", "\u232B", "\u2212", "1", "="}) EXPECT_EQ(find_operator(other), nullptr) << other;
+}
+
 TEST(Operators, FillPrecOverwritesEveryCellAndReturnsTheSameTable) {
     PrecTable table;
     for (auto& row : table) row.fill(Precedence::EQUAL);
@@ -44,38 +50,6 @@ TEST(Operators, FillPrecOverwritesEveryCellAndReturnsTheSameTable) {
     EXPECT_EQ(lookup(table, Operator::FACTORIAL, Operator::POWER), Precedence::GREATER);
     EXPECT_EQ(lookup(table, Operator::POWER, Operator::FACTORIAL), Precedence::NONE);
 }
-
-/** @brief A display text and the display its grouping gives. */
-struct Grouping {
-    const char* text;
-    const char* display;
-};
-
-/** @brief Presses "=" on each case. */
-class GroupingTable : public ::testing::TestWithParam<Grouping> {};
-
-TEST_P(GroupingTable, DisplayAfterEquals) {
-    std::ostringstream trace;
-    EXPECT_EQ(evaluate_equals(GetParam().text, trace), GetParam().display) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, GroupingTable, ::testing::Values(
-    Grouping{"2+3*4", "14"},       // 2+(3*4)
-    Grouping{"2*3+4", "10"},       // (2*3)+4
-    Grouping{"8-3-2", "3"},        // (8-3)-2
-    Grouping{"16/4/2", "2"},       // (16/4)/2
-    Grouping{"2^3^2", "512"},      // 2^(3^2)
-    Grouping{"2*3^2", "18"},       // 2*(3^2)
-    Grouping{"2^3*4", "32"},       // (2^3)*4
-    Grouping{"2^3!", "64"},        // 2^(3!)
-    Grouping{"3!^2", "36"},        // (3!)^2: "!" takes the operand just before it
-    Grouping{"3!\u221A64", "2"},   // (3!)√64
-    Grouping{"3!!", "720"},        // (3!)!
-    Grouping{"2+3!", "8"},         // 2+(3!)
-    Grouping{"3!+2", "8"},         // (3!)+2
-    Grouping{"2*3!", "12"},        // 2*(3!)
-    Grouping{"2\u221A16^2", "16"},  // 2√(16^2)
-    Grouping{"8/2\u221A16", "2"}));  // 8/(2√16)
 
 }  // namespace
 }  // namespace calc

@@ -2,7 +2,7 @@
  * @file test_plot_scale.cpp
  * @brief Tests of the plot's axis ranges and of clipping the curve to the view.
  */
-#include "appCore/plot_scale.hpp"
+#include "plot_scale.hpp"
 
 #include <gtest/gtest.h>
 

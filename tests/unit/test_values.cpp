@@ -2,9 +2,12 @@
  * @file test_values.cpp
  * @brief Tests of the value kinds and their conversions.
  */
-#include "appModel/value.hpp"
+#include "value.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <cmath>
 #include <limits>
@@ -28,6 +31,11 @@ struct TextToDouble {
     double expected;
 };
 
+/** @brief Names a case in test names and failure reports. */
+void PrintTo(const TextToDouble& c, std::ostream* os) {
+    *os << c.text;
+}
+
 /** @brief Converts each text. */
 class AsDoubleOfText : public ::testing::TestWithParam<TextToDouble> {};
 
@@ -38,7 +46,8 @@ TEST_P(AsDoubleOfText, ReadsPlainDecimals) {
 INSTANTIATE_TEST_SUITE_P(Table, AsDoubleOfText, ::testing::Values(
     TextToDouble{"5.", 5.0}, TextToDouble{".5", 0.5}, TextToDouble{"-.5", -0.5},
     TextToDouble{"007", 7.0}, TextToDouble{"+5", 5.0}, TextToDouble{"2.50", 2.5},
-    TextToDouble{"0.1", 0.1}, TextToDouble{"-3", -3.0}));
+    TextToDouble{"0.1", 0.1}, TextToDouble{"-3", -3.0}),
+    calc::test::CaseName());
 
 TEST(AsDouble, FailsOnEverythingButANumber) {
     for (const char* bad : {".", "-", "+", "=", "(", "1.2.3", "", "1e5", "\u221A"}) {

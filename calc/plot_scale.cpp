@@ -3,7 +3,7 @@
  * @brief Axis ranges that follow the bulk of a sampled curve, and clipping of
  *        the curve to the visible rectangle.
  */
-#include "appCore/plot_scale.hpp"
+#include "plot_scale.hpp"
 
 #include <algorithm>
 #include <array>
