@@ -6,6 +6,7 @@
 # Usage: ./dev.sh run     build and start the calculator
 #        ./dev.sh test    build and run every test (under Xvfb when no display)
 #        ./dev.sh build   only install and build
+# Environment: CALC_CONFIGURE_ARGS  more CMake options for the build (CI: -DCALC_WERROR=ON)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,7 +29,8 @@ install_missing() {
 }
 
 build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # shellcheck disable=SC2086  # CALC_CONFIGURE_ARGS holds CMake options, e.g. -DCALC_WERROR=ON
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CALC_CONFIGURE_ARGS:-} >/dev/null
     cmake --build build -j"$(nproc)"
 }
 
