@@ -8,6 +8,11 @@
 
 include(GNUInstallDirs)
 
+# Directories the install creates are rwxr-xr-x whatever the umask of the
+# person installing; a umask of 000 would otherwise leave bin/ world-writable.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS orlek-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/orlek-calc.desktop
