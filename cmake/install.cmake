@@ -22,5 +22,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/orlek-calc.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/data/orlek-calc.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.orlek.calculator.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 install(FILES ${PROJECT_SOURCE_DIR}/man/orlek-calc.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
