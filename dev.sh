@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # @file dev.sh
 # @brief One entry point for developers and CI: installs what is missing,
-#        builds, and then starts the calculator or runs the test suite.
+#        builds, and then starts the calculator, runs the test suite or makes
+#        the Debian package.
 #
-# Usage: ./dev.sh run     build and start the calculator
-#        ./dev.sh test    build and run every test (under Xvfb when no display)
-#        ./dev.sh build   only install and build
+# Usage: ./dev.sh run      build and start the calculator
+#        ./dev.sh test     build and run every test (under Xvfb when no display)
+#        ./dev.sh build    only install and build
+#        ./dev.sh package  build and make build/orlek-calc_<version>_<arch>.deb
 # Environment: CALC_CONFIGURE_ARGS  more CMake options for the build (CI: -DCALC_WERROR=ON)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,7 +15,8 @@ cd "$(dirname "$0")"
 # Debian packages the build, the program and the tests need.
 PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev tklib
           fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
-          xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev)
+          xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev
+          dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev)
 
 install_missing() {
     local missing=()
@@ -48,5 +51,7 @@ case "${1:-run}" in
     build) build ;;
     run)   build; exec ./build/orlek-calc ;;
     test)  build; with_display ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
-    *)     echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+    # An older version's package left beside the new one would match the README's apt line too.
+    package) build; rm -f build/orlek-calc_*.deb; (cd build && cpack -G DEB) ;;
+    *)     echo "usage: $0 [run|test|build|package]" >&2; exit 2 ;;
 esac

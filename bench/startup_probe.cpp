@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         // The probe's own standard output carries the figures; keep the program's apart.
-        std::freopen("/dev/null", "w", stdout);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
         execvp(argv[6], argv + 6);
         std::perror("startup_probe: exec");
         _exit(127);
