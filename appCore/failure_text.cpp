@@ -341,8 +341,8 @@ std::string exact_digits_text(std::string_view) {
 
 /** @brief A placeholder of a rule's text and what stands for it, given the detail. */
 struct Placeholder {
-    std::string_view name;
-    std::string (*value)(std::string_view detail);
+    std::string_view name;                          ///< as written in a rule's text
+    std::string (*value)(std::string_view detail);  ///< its text for the message's detail
 };
 
 /** @brief The detail, the engine's limits (each from its one constant) and the whole part of a number. */
