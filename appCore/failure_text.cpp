@@ -55,7 +55,7 @@ constexpr std::string_view kDegreeEnds = "0123456789.)!";
 struct Failure {
     FailedKey key;                ///< the key pressed
     std::string_view display;     ///< the display text
-    std::string_view detail;      ///< the part of the message between the rule's head and tail
+    std::string_view detail;      ///< the text of the message between the rule's head and tail
 };
 
 /** @brief A condition on a failure beyond its message; nullptr in a rule means always. */
@@ -206,7 +206,7 @@ bool number_stands_between(const Failure& f, char before, char after) {
         const std::size_t end = at + n.size();
         const char prev = at > 0 ? d[at - 1] : '\0';
         const char next = end < d.size() ? d[end] : '\0';
-        if (is_digit(prev) || prev == '.' || is_digit(next) || next == '.') continue;  // part of a longer number
+        if (is_digit(prev) || prev == '.' || is_digit(next) || next == '.') continue;  // inside a longer number
         if ((before == 0 || prev == before) && (after == 0 || next == after)) return true;
     }
     return false;
@@ -345,7 +345,7 @@ struct Placeholder {
     std::string (*value)(std::string_view detail);  ///< its text for the message's detail
 };
 
-/** @brief The detail, the engine's limits (each from its one constant) and the whole part of a number. */
+/** @brief The detail, the engine's limits (each from its one constant) and a number's digits before its point. */
 constexpr std::array<Placeholder, 5> kPlaceholders{{
     {"{}", [](std::string_view detail) { return std::string(detail); }},
     {"{whole}", [](std::string_view detail) { return std::string(detail.substr(0, detail.find('.'))); }},
@@ -412,7 +412,7 @@ std::string fit_line(std::string text) {
  * @brief Whether a rule's message pattern fits, and the detail it leaves.
  * @param rule the row
  * @param message the failure message
- * @param detail set to the part between head and tail when it fits
+ * @param detail set to the text between head and tail when it fits
  * @return whether it fits
  */
 bool matches(const Rule& rule, std::string_view message, std::string_view& detail) {

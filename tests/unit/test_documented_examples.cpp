@@ -135,13 +135,13 @@ Example to_example(const std::vector<std::string>& cells, std::string_view sourc
 std::vector<Example> manual_examples() {
     const std::vector<std::string> lines = read_lines("man/orlek-calc.1");
     std::vector<Example> rows;
-    enum class Part { Before, Section, Header, Rows } part = Part::Before;
+    enum class Reading { Before, Section, Header, Rows } at = Reading::Before;
     for (const std::string& line : lines) {
-        if (part == Part::Before && line == ".SH EXAMPLES") part = Part::Section;
-        else if (part == Part::Section && line == ".TS") part = Part::Header;
-        else if (part == Part::Header && line == "_") part = Part::Rows;
-        else if (part == Part::Rows && line == ".TE") break;
-        else if (part == Part::Rows) {
+        if (at == Reading::Before && line == ".SH EXAMPLES") at = Reading::Section;
+        else if (at == Reading::Section && line == ".TS") at = Reading::Header;
+        else if (at == Reading::Header && line == "_") at = Reading::Rows;
+        else if (at == Reading::Rows && line == ".TE") break;
+        else if (at == Reading::Rows) {
             std::vector<std::string> cells = split(line, '@');
             for (std::string& cell : cells) cell = unescape_roff(cell);
             rows.push_back(to_example(cells, line));
