@@ -259,8 +259,8 @@ constexpr std::string_view kOutOfRangeText = "Out of range: + - * / and √ stop
 
 /**
  * @brief The table: the first row whose message, key and condition fit gives the line.
- * @details Rows for one message go from the most specific display rule to the
- *          least; the last rows catch every message, so no failure goes without a line.
+ * @details Rows for one message go from the narrowest display rule to the
+ *          widest; the last rows catch every message, so no failure goes without a line.
  */
 constexpr auto kRules = std::to_array<Rule>({
     // Either key.
