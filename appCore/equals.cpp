@@ -17,25 +17,11 @@ namespace {
 /** @brief Characters the tokenizer skips without ending a number. */
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
-/** @brief Failure of a press whose expression has no value (empty, or "()"). */
-constexpr const char* kNoValueMessage = "Error: The expression has no value.";
-
 /** @brief Display texts of the two evaluation results that are not values. */
 constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessages{{
     {kErrorResult, kInvalidExprDisplay},
     {kDivZeroResult, kDivByZeroDisplay},
 }};
-
-/**
- * @brief Whether a "-" at this point of the text is the sign of a number.
- * @param previous the character before it; empty at the start of the text
- * @return true at the start and after an operator that a sign may follow
- */
-bool starts_a_sign(std::string_view previous) {
-    if (previous.empty()) return true;
-    const OperatorInfo* op = find_operator(previous);
-    return op != nullptr && op->sign_may_follow;
-}
 
 /**
  * @brief Writes one labelled trace line: the label, one more space, the value.
@@ -119,7 +105,7 @@ std::vector<std::string> tokenize(std::string_view expression) {
         if (length == 0) throw EvaluationError(std::string(kInvalidCharMessage) + text::quote_char(expression, i));
         const std::string_view c = expression.substr(i, length);
         const OperatorInfo* op = find_operator(c);
-        if (c == "-" && starts_a_sign(previous)) {
+        if (c == "-" && minus_is_sign_after(previous)) {
             number += c;
         } else if (c.size() == 1 && (text::is_digit(c[0]) || c[0] == '.')) {
             number += c;

@@ -22,6 +22,8 @@ inline constexpr const char* kSyntaxErrorDisplay = "SYNTAX ERROR";
 inline constexpr const char* kInvalidExprDisplay = "INVALID EXPR";
 /** @brief Display text when evaluation answers "ERROR DIV 0". */
 inline constexpr const char* kDivByZeroDisplay = "DIV BY ZERO";
+/** @brief Failure of a press whose expression has no value (empty, or "()"). */
+inline constexpr const char* kNoValueMessage = "Error: The expression has no value.";
 /** @brief Start of the tokenizer's message; the offending character follows. */
 inline constexpr const char* kInvalidCharMessage = "Neplatný znak ve výrazu: ";
 

@@ -6,9 +6,12 @@
 
 #include "equals.hpp"
 #include "numeric.hpp"
+#include "text.hpp"
+#include "value.hpp"
 #include "operators.hpp"
 #include "math_lib.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,28 +20,6 @@
 namespace calc {
 namespace {
 
-// Messages the engine raises from inside its source files, without a constant
-// in a header. The unit tests produce every one of them through the real "="
-// press, so a change of wording there shows up as a test failure here.
-
-/** @brief A binary operator found too few values (value.cpp). */
-constexpr std::string_view kMissingOperandMessage = "Error: An operand is missing.";
-/** @brief Nothing was left to show at "=" (equals.cpp). */
-constexpr std::string_view kNoValueMessage = "Error: The expression has no value.";
-/** @brief An exact integer too long to write (numeric.cpp). */
-constexpr std::string_view kTooLongToWriteMessage = "Error: An integer of more than 4300 digits cannot be written.";
-/** @brief A typed integer too long to read (numeric.cpp). */
-constexpr std::string_view kTooLongToReadMessage = "Error: An integer of more than 4300 digits cannot be read.";
-/** @brief An exact integer beyond the double range met + - * / or √ (numeric.cpp). */
-constexpr std::string_view kBeyondDoubleMessage = "Error: The integer is too large for a double.";
-/** @brief A typed number with a point given to ! or ^: head and tail around the number (numeric.cpp). */
-constexpr std::string_view kNotIntegerHead = "Error: '";
-/** @brief See kNotIntegerHead. */
-constexpr std::string_view kNotIntegerTail = "' is not an integer.";
-/** @brief A computed double given to ! or ^, or shown, that is not a whole number (value.cpp). */
-constexpr std::string_view kNotWholeHead = "Error: ";
-/** @brief See kNotWholeHead. */
-constexpr std::string_view kNotWholeTail = " is not a whole number.";
 /** @brief What std::bad_alloc says under libstdc++. */
 constexpr std::string_view kOutOfMemoryMessage = "std::bad_alloc";
 /** @brief The prefix a person does not need to read. */
@@ -46,8 +27,6 @@ constexpr std::string_view kErrorPrefix = "Error: ";
 
 /** @brief Characters of the operators that take a value on each side. */
 constexpr std::string_view kBinaryOperators = "+-*/^";
-/** @brief Characters after which a "-" is a sign, as the tokenizer reads it. */
-constexpr std::string_view kSignFollows = "+-*/(";
 /** @brief What may stand right before "√" and still be its degree. */
 constexpr std::string_view kDegreeEnds = "0123456789.)!";
 
@@ -75,11 +54,18 @@ struct Rule {
     std::string_view text;  ///< the line for a person
 };
 
-/** @brief ASCII digit test that ignores the locale. */
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_digit;
+using text::is_letter;
 
-/** @brief ASCII letter test that ignores the locale. */
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+/**
+ * @brief Whether the "-" at a position is a number's sign, as the tokenizer reads it.
+ * @param d the display text
+ * @param i index of a "-"
+ * @return true at the start and after an operator that a sign may follow
+ */
+bool minus_is_sign(std::string_view d, std::size_t i) {
+    return minus_is_sign_after(i == 0 ? std::string_view() : d.substr(i - 1, 1));
+}
 
 /** @brief Whether c is one of the characters in set. */
 bool is_in(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
@@ -147,7 +133,7 @@ bool ends_with_operator(const Failure& f) {
 bool has_sign_without_digits(const Failure& f) {
     const std::string_view d = f.display;
     for (std::size_t i = 0; i < d.size(); ++i) {
-        if (d[i] != '-' || (i > 0 && !is_in(d[i - 1], kSignFollows))) continue;
+        if (d[i] != '-' || !minus_is_sign(d, i)) continue;
         if (i + 1 == d.size() || (!is_digit(d[i + 1]) && d[i + 1] != '.')) return true;
     }
     return false;
@@ -234,7 +220,7 @@ bool only_powers(const Failure& f) { return contains(f.display, "^") && !contain
 bool has_signed_factorial(const Failure& f) {
     const std::string_view d = f.display;
     for (std::size_t i = 0; i < d.size(); ++i) {
-        if (d[i] != '-' || (i > 0 && !is_in(d[i - 1], kSignFollows))) continue;
+        if (d[i] != '-' || !minus_is_sign(d, i)) continue;
         std::size_t end = i + 1;
         while (end < d.size() && (is_digit(d[end]) || d[end] == '.')) ++end;
         if (end > i + 1 && end < d.size() && d[end] == '!') return true;
@@ -378,9 +364,6 @@ std::string fill_in(std::string_view text, std::string_view detail) {
     return out;
 }
 
-/** @brief Whether a byte starts a UTF-8 character (is not a continuation byte). */
-bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
 /**
  * @brief Makes a text one line of at most kPersonTextMaxLength characters.
  * @details Control characters become spaces; a longer text is cut at a
@@ -395,15 +378,13 @@ std::string fit_line(std::string text) {
         if (byte < 0x20 || byte == 0x7F) c = ' ';
     }
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!starts_character(text[i])) continue;
-        if (++characters == kPersonTextMaxLength) {
-            // Character number kPersonTextMaxLength starts here: keep it only if it is the last.
-            std::size_t next = i + 1;
-            while (next < text.size() && !starts_character(text[next])) ++next;
-            if (next < text.size()) text.replace(i, std::string::npos, "\u2026");
-            break;
+    for (std::size_t i = 0; i < text.size();) {
+        // A stray byte counts as one character, as the window draws it.
+        const std::size_t length = std::max<std::size_t>(1, text::char_length(text, i));
+        if (++characters == kPersonTextMaxLength && i + length < text.size()) {
+            return text.substr(0, i) + "\u2026";
         }
+        i += length;
     }
     return text;
 }

@@ -127,10 +127,10 @@ BigInt parse_integer(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        throw EvaluationError("Error: '" + std::string(text) + "' is not an integer.");
+        throw EvaluationError(kNotIntegerHead + std::string(text) + kNotIntegerTail);
     }
     if (digits.size() > kMaxDecimalDigits) {
-        throw EvaluationError("Error: An integer of more than 4300 digits cannot be read.");
+        throw EvaluationError(kTooLongToReadMessage);
     }
     BigInt value(std::string(digits), 10);
     if (text.front() == '-') value = -value;
@@ -141,11 +141,11 @@ std::string integer_text(const BigInt& value) {
     // mpz_sizeinbase may overstate by one: only the real conversion can tell 4300 from 4301.
     const std::size_t size = mpz_sizeinbase(value.get_mpz_t(), 10);
     if (size > kMaxDecimalDigits + 1) {
-        throw EvaluationError("Error: An integer of more than 4300 digits cannot be written.");
+        throw EvaluationError(kTooLongToWriteMessage);
     }
     std::string text = value.get_str(10);
     if (text.size() - (value < 0 ? 1 : 0) > kMaxDecimalDigits) {
-        throw EvaluationError("Error: An integer of more than 4300 digits cannot be written.");
+        throw EvaluationError(kTooLongToWriteMessage);
     }
     return text;
 }
@@ -154,7 +154,7 @@ double integer_to_double(const BigInt& value) {
     MpfrNumber x(std::numeric_limits<double>::digits);
     mpfr_set_z(x.get(), value.get_mpz_t(), MPFR_RNDN);
     const double result = mpfr_get_d(x.get(), MPFR_RNDN);
-    if (std::isinf(result)) throw EvaluationError("Error: The integer is too large for a double.");
+    if (std::isinf(result)) throw EvaluationError(kBeyondDoubleMessage);
     return result;
 }
 

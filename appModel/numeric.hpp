@@ -50,6 +50,17 @@ inline constexpr double kMaxEvaluationBits = 1.5 * kMaxResultBits;
 /** @brief Message of every refusal by the size bound. */
 inline constexpr const char* kTooLargeMessage = "Error: Result is too large.";
 
+/** @brief Refusal of an integer text of more than kMaxDecimalDigits digits. */
+inline constexpr const char* kTooLongToReadMessage = "Error: An integer of more than 4300 digits cannot be read.";
+/** @brief Refusal of writing an integer of more than kMaxDecimalDigits digits. */
+inline constexpr const char* kTooLongToWriteMessage = "Error: An integer of more than 4300 digits cannot be written.";
+/** @brief Refusal of an integer whose nearest double is beyond the double range. */
+inline constexpr const char* kBeyondDoubleMessage = "Error: The integer is too large for a double.";
+/** @brief Start of the refusal of a text that is not an integer; the text follows, then kNotIntegerTail. */
+inline constexpr const char* kNotIntegerHead = "Error: '";
+/** @brief End of the refusal of a text that is not an integer. */
+inline constexpr const char* kNotIntegerTail = "' is not an integer.";
+
 /**
  * @brief Tells whether a text is a plain decimal number.
  * @param text candidate text

@@ -146,6 +146,12 @@ const OperatorInfo* find_operator(std::string_view token) {
     return &kOperators[row - 1u];
 }
 
+bool minus_is_sign_after(std::string_view previous) {
+    if (previous.empty()) return true;
+    const OperatorInfo* op = find_operator(previous);
+    return op != nullptr && op->sign_may_follow;
+}
+
 PrecTable& fill_prec(PrecTable& table) {
     table = kPrecTable;
     return table;

@@ -92,6 +92,13 @@ std::span<const OperatorInfo> operator_table();
 const OperatorInfo* find_operator(std::string_view token);
 
 /**
+ * @brief Whether a "-" is the sign of a number rather than an operator.
+ * @param previous the character right before the "-"; empty at the start of the text
+ * @return true at the start and after an operator that a sign may follow (+ - * / ()
+ */
+bool minus_is_sign_after(std::string_view previous);
+
+/**
  * @brief Fills every cell of a precedence table.
  * @param table a table of 121 cells, whatever they hold
  * @return the same table, filled

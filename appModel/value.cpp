@@ -7,15 +7,9 @@
 #include <cmath>
 
 namespace calc {
-namespace {
-
-/** @brief Message for a conversion of the empty value (a missing operand). */
-constexpr const char* kMissingOperand = "Error: An operand is missing.";
-
-}  // namespace
 
 double as_double(const Value& v) {
-    if (v.is_empty()) throw EvaluationError(kMissingOperand);
+    if (v.is_empty()) throw EvaluationError(kMissingOperandMessage);
     if (const double* d = v.number()) return *d;
     if (const BigInt* i = v.integer()) return integer_to_double(*i);
     const std::string& t = *v.text();
@@ -24,12 +18,12 @@ double as_double(const Value& v) {
 }
 
 BigInt as_integer(const Value& v) {
-    if (v.is_empty()) throw EvaluationError(kMissingOperand);
+    if (v.is_empty()) throw EvaluationError(kMissingOperandMessage);
     if (const BigInt* i = v.integer()) return *i;
     if (const std::string* t = v.text()) return parse_integer(*t);
     const double d = *v.number();
     if (!std::isfinite(d) || std::trunc(d) != d) {
-        throw EvaluationError("Error: " + double_text(d) + " is not a whole number.");
+        throw EvaluationError(kNotWholeHead + double_text(d) + kNotWholeTail);
     }
     return BigInt(d);  // exact: a finite whole double is an integer
 }

@@ -56,6 +56,13 @@ private:
     std::variant<std::monostate, std::string, double, BigInt> content;
 };
 
+/** @brief Refusal to convert the empty value: an operator found too few operands. */
+inline constexpr const char* kMissingOperandMessage = "Error: An operand is missing.";
+/** @brief Start of the refusal of a double that is not a whole number; its text form follows, then kNotWholeTail. */
+inline constexpr const char* kNotWholeHead = "Error: ";
+/** @brief End of the refusal of a double that is not a whole number. */
+inline constexpr const char* kNotWholeTail = " is not a whole number.";
+
 /** @brief What a trace line shows for the empty value. */
 inline constexpr const char* kEmptyValueText = "(empty)";
 
