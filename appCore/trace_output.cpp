@@ -2,6 +2,9 @@
  * @file trace_output.cpp
  * @brief The non-blocking line writer: choosing how to reach the descriptor,
  *        the bounded buffer and the counting of losses.
+ * @details What waits is a queue of chunks written with writev(), not one
+ *          contiguous buffer: no call ever copies or moves the backlog, so the
+ *          cost of a press stays that of its own lines even with megabytes waiting.
  */
 #include "appCore/trace_output.hpp"
 
@@ -10,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +26,12 @@ namespace calc {
 namespace {
 
 /**
- * @brief Capacity above which an emptied buffer gives its memory back.
- * @details A trace stalls rarely; after a backlog of megabytes has gone out the
- *          memory is returned, while the few kilobytes of ordinary use are kept.
+ * @brief Most chunks offered to one writev().
+ * @details A pipe takes at most 64 KiB at once and a chunk is what one call
+ *          kept (a press's trace, 0.8 to 5 kB), so this nearly fills a pipe per
+ *          call while the array stays on the stack; more goes in the next call.
  */
-constexpr std::size_t kKeptCapacity = 64u << 10;
+constexpr int kChunksPerWrite = 64;
 
 /**
  * @brief Whether two descriptors are the same file.
@@ -99,6 +104,14 @@ NonBlockingWriter::NonBlockingWriter(int fd, std::size_t bound)
 }
 
 NonBlockingWriter::~NonBlockingWriter() {
+    if (watching_ && watch_) {
+        // The event loop must not be left watching a descriptor that is about to close.
+        try {
+            watch_(fd_, false);
+        } catch (...) {
+            // A destructor must not throw; the hook had its chance.
+        }
+    }
     if (mode_ == WriteMode::Reopened) {
         ::close(fd_);
     } else if (mode_ == WriteMode::SharedFlag) {
@@ -108,54 +121,64 @@ NonBlockingWriter::~NonBlockingWriter() {
     }
 }
 
-NonBlockingWriter::Put NonBlockingWriter::put(std::string_view data) const {
+NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) const {
+    while (true) {
+        ssize_t n;
+        if (mode_ == WriteMode::Socket) {
+            msghdr message{};
+            message.msg_iov = const_cast<iovec*>(pieces);
+            message.msg_iovlen = static_cast<std::size_t>(count);
+            n = ::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } else {
+            n = ::writev(fd_, pieces, count);
+        }
+        if (n > 0) return {static_cast<std::size_t>(n), 0};
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {0, EAGAIN};
+        // Taking nothing of a non-empty write without an error will not change: a failure too.
+        return {0, n < 0 ? errno : EIO};
+    }
+}
+
+NonBlockingWriter::Put NonBlockingWriter::put_all(std::string_view data) const {
     std::size_t done = 0;
     while (done < data.size()) {
-        const char* from = data.data() + done;
-        const std::size_t size = data.size() - done;
-        const ssize_t n = mode_ == WriteMode::Socket ? ::send(fd_, from, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                                     : ::write(fd_, from, size);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return {done, EAGAIN};
-        } else {
-            // write() answering 0 for a non-empty buffer takes nothing and never will.
-            return {done, n < 0 ? errno : EIO};
-        }
+        const iovec piece{const_cast<char*>(data.data() + done), data.size() - done};
+        const Put p = put(&piece, 1);
+        if (p.written == 0) return {done, p.error};
+        done += p.written;
     }
     return {done, 0};
 }
 
 void NonBlockingWriter::write_lines(std::string_view lines) {
     if (lines.empty()) return;
-    if (pending_bytes() != 0) flush_pending();
-    if (pending_bytes() != 0) {
+    if (pending_ != 0) flush_pending();
+    if (pending_ != 0) {
         keep(lines, false);
     } else {
-        const Put p = put(lines);
+        const Put p = put_all(lines);
         const std::string_view rest = lines.substr(p.written);
         if (p.error == EAGAIN) {
             keep(rest, p.written != 0 && lines[p.written - 1] != '\n');
         } else if (p.error != 0) {
-            lose(rest, std::strerror(p.error));
+            lose(line_count(rest), rest.size(), std::strerror(p.error));
         }
     }
     settle();
 }
 
 void NonBlockingWriter::write_notice(std::string_view line) {
-    if (pending_bytes() != 0) flush_pending();
-    if (pending_bytes() != 0) {
+    if (pending_ != 0) flush_pending();
+    if (pending_ != 0) {
         append(line);
     } else {
-        const Put p = put(line);
+        const Put p = put_all(line);
+        const std::string_view rest = line.substr(p.written);
         if (p.error == EAGAIN) {
-            append(line.substr(p.written));
+            append(rest);
         } else if (p.error != 0) {
-            lose(line.substr(p.written), std::strerror(p.error));
+            lose(line_count(rest), rest.size(), std::strerror(p.error));
         }
     }
     settle();
@@ -170,7 +193,7 @@ void NonBlockingWriter::drain(std::chrono::steady_clock::time_point deadline) {
     using std::chrono::steady_clock;
     while (true) {
         flush_pending();
-        if (pending_bytes() == 0) break;
+        if (pending_ == 0) break;
         const auto left = deadline - steady_clock::now();
         if (left <= steady_clock::duration::zero()) break;
         // Rounded up, so a wait shorter than a millisecond is not a busy poll(0).
@@ -199,69 +222,86 @@ void NonBlockingWriter::set_loss_hook(LossHook hook) {
 }
 
 void NonBlockingWriter::flush_pending() {
-    if (pending_bytes() == 0) return;
-    const Put p = put(std::string_view(buffer_.data() + head_, pending_bytes()));
-    consume(p.written);
-    if (p.error != 0 && p.error != EAGAIN) drop_pending(std::strerror(p.error));
+    while (pending_ != 0) {
+        iovec pieces[kChunksPerWrite];
+        int count = 0;
+        for (auto chunk = chunks_.begin(); chunk != chunks_.end() && count < kChunksPerWrite; ++chunk, ++count) {
+            const std::size_t skip = count == 0 ? head_ : 0;
+            pieces[count] = {chunk->data() + skip, chunk->size() - skip};
+        }
+        const Put p = put(pieces, count);
+        if (p.written == 0) {
+            if (p.error != EAGAIN) drop_pending(std::strerror(p.error));
+            return;
+        }
+        consume(p.written);
+    }
 }
 
 void NonBlockingWriter::drop_pending(std::string_view cause) {
-    const std::string_view rest(buffer_.data() + head_, pending_bytes());
-    if (rest.empty()) return;
-    lose(rest, cause);
-    consume(rest.size());
+    if (pending_ == 0) return;
+    std::uint64_t ends = 0;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const std::string& chunk = chunks_[i];
+        ends += static_cast<std::uint64_t>(std::count(chunk.begin() + static_cast<std::ptrdiff_t>(i == 0 ? head_ : 0),
+                                                      chunk.end(), '\n'));
+    }
+    const bool open_end = chunks_.back().back() != '\n';
+    lose(ends + (open_end ? 1 : 0), pending_, cause);
+    chunks_.clear();
+    head_ = 0;
+    pending_ = 0;
 }
 
 void NonBlockingWriter::keep(std::string_view rest, bool started) {
+    std::size_t tail = 0;
     if (started) {
         // The descriptor has the start of this line: its end goes too, whatever the bound.
         const std::size_t end = rest.find('\n');
-        const std::size_t tail = end == std::string_view::npos ? rest.size() : end + 1;
-        append(rest.substr(0, tail));
-        rest.remove_prefix(tail);
+        tail = end == std::string_view::npos ? rest.size() : end + 1;
     }
-    if (pending_bytes() + rest.size() <= bound_) {
+    if (pending_ + rest.size() <= bound_) {
         append(rest);
         return;
     }
+    std::string kept(rest.substr(0, tail));
+    rest.remove_prefix(tail);
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
-        const std::string_view line = rest.substr(0, size);
-        if (pending_bytes() + size <= bound_) {
-            append(line);
+        if (pending_ + kept.size() + size <= bound_) {
+            kept.append(rest.substr(0, size));
         } else {
-            lose(line, kReaderNotKeepingUp);
+            lose(1, size, kReaderNotKeepingUp);
         }
         rest.remove_prefix(size);
     }
+    append(kept);
 }
 
 void NonBlockingWriter::append(std::string_view data) {
-    if (head_ != 0 && buffer_.size() + data.size() > buffer_.capacity()) {
-        // Reuse the written front before growing, so the memory stays near the bound.
-        buffer_.erase(0, head_);
-        head_ = 0;
-    }
-    buffer_.append(data);
+    if (data.empty()) return;
+    chunks_.emplace_back(data);
+    pending_ += data.size();
 }
 
 void NonBlockingWriter::consume(std::size_t n) {
-    head_ += n;
-    if (head_ == buffer_.size()) {
-        buffer_.clear();
-        head_ = 0;
-        if (buffer_.capacity() > kKeptCapacity) std::string().swap(buffer_);
-    } else if (head_ >= buffer_.size() - head_) {
-        // Moving the rest costs no more than what was written since the last move.
-        buffer_.erase(0, head_);
+    pending_ -= n;
+    while (n != 0) {
+        const std::size_t left = chunks_.front().size() - head_;
+        if (n < left) {
+            head_ += n;
+            return;
+        }
+        n -= left;
+        chunks_.pop_front();
         head_ = 0;
     }
 }
 
-void NonBlockingWriter::lose(std::string_view text, std::string_view cause) {
-    loss_.lines += line_count(text);
-    loss_.bytes += text.size();
+void NonBlockingWriter::lose(std::uint64_t lines, std::uint64_t bytes, std::string_view cause) {
+    loss_.lines += lines;
+    loss_.bytes += bytes;
     loss_.cause.assign(cause);
 }
 

@@ -12,9 +12,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include <sys/uio.h>
 
 namespace calc {
 
@@ -111,7 +114,10 @@ public:
      */
     explicit NonBlockingWriter(int fd, std::size_t bound = kPendingBound);
 
-    /** @brief Closes the reopened descriptor or restores the caller's flags; pending bytes are dropped. */
+    /**
+     * @brief Turns a watch off, then closes the reopened descriptor or restores the caller's flags.
+     * @details Pending bytes are dropped uncounted: finish first (drain, abandon_pending).
+     */
     ~NonBlockingWriter();
 
     NonBlockingWriter(const NonBlockingWriter&) = delete;
@@ -169,7 +175,7 @@ public:
     bool wants_writable() const { return pending_bytes() != 0; }
 
     /** @brief Bytes waiting. @return at most the bound plus the tail of one started line */
-    std::size_t pending_bytes() const { return buffer_.size() - head_; }
+    std::size_t pending_bytes() const { return pending_; }
 
     /** @brief The descriptor to watch for writability. @return the writer's own descriptor */
     int fd() const { return fd_; }
@@ -183,16 +189,24 @@ public:
 private:
     /** @brief Outcome of one attempt to hand bytes to the kernel. */
     struct Put {
-        std::size_t written;  ///< bytes taken
-        int error;            ///< 0 when all were taken, EAGAIN when the descriptor is full, else the failure
+        std::size_t written;  ///< bytes taken; when 0, error says why
+        int error;            ///< EAGAIN when the descriptor is full, else the failure; 0 when bytes were taken
     };
 
     /**
-     * @brief Writes as much as the descriptor takes now.
-     * @param data the bytes
-     * @return how much was taken and why the rest was not
+     * @brief One write of the pieces, in order (retried on EINTR).
+     * @param pieces the bytes, as for writev()
+     * @param count how many pieces
+     * @return how much was taken, or why nothing was
      */
-    Put put(std::string_view data) const;
+    Put put(const iovec* pieces, int count) const;
+
+    /**
+     * @brief Writes as much of some bytes as the descriptor takes now.
+     * @param data the bytes
+     * @return how much was taken, and why the rest was not (0 when all was)
+     */
+    Put put_all(std::string_view data) const;
 
     /** @brief Writes waiting bytes; a failure loses all of them. */
     void flush_pending();
@@ -211,38 +225,40 @@ private:
     void keep(std::string_view rest, bool started);
 
     /**
-     * @brief Adds bytes to the end of the buffer.
+     * @brief Adds bytes behind those waiting, as a chunk of their own.
      * @param data the bytes
      */
     void append(std::string_view data);
 
     /**
-     * @brief Forgets bytes from the front of the buffer.
+     * @brief Forgets written bytes from the front.
      * @param n how many were written
      */
     void consume(std::size_t n);
 
     /**
-     * @brief Counts text as lost.
-     * @param text the bytes that will never be written
+     * @brief Counts lines as lost.
+     * @param lines how many lines
+     * @param bytes how many of their bytes were never written
      * @param cause why
      */
-    void lose(std::string_view text, std::string_view cause);
+    void lose(std::uint64_t lines, std::uint64_t bytes, std::string_view cause);
 
     /** @brief Tells the watch and loss hooks what changed during a call. */
     void settle();
 
-    int fd_;                   ///< the descriptor written
-    int caller_fd_;            ///< the descriptor given to the constructor
-    WriteMode mode_;           ///< how fd_ is written
-    std::size_t bound_;        ///< most bytes kept waiting
-    std::string buffer_;       ///< waiting bytes from head_ on
-    std::size_t head_ = 0;     ///< start of the waiting bytes in buffer_
-    bool watching_ = false;    ///< what the watch hook was last told
-    bool loss_told_ = false;   ///< whether the first loss has been reported
-    Loss loss_;                ///< everything lost so far
-    WatchHook watch_;          ///< told about the watch
-    LossHook loss_hook_;       ///< told about the first loss
+    int fd_;                          ///< the descriptor written
+    int caller_fd_;                   ///< the descriptor given to the constructor
+    WriteMode mode_;                  ///< how fd_ is written
+    std::size_t bound_;               ///< most bytes kept waiting
+    std::deque<std::string> chunks_;  ///< waiting bytes in order, one chunk per call that kept some
+    std::size_t head_ = 0;            ///< bytes of the first chunk already written
+    std::size_t pending_ = 0;         ///< waiting bytes in all
+    bool watching_ = false;           ///< what the watch hook was last told
+    bool loss_told_ = false;          ///< whether the first loss has been reported
+    Loss loss_;                       ///< everything lost so far
+    WatchHook watch_;                 ///< told about the watch
+    LossHook loss_hook_;              ///< told about the first loss
 };
 
 }  // namespace calc

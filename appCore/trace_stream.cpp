@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 namespace calc {
@@ -82,8 +83,9 @@ int LineStreambuf::sync() {
 }
 
 void LineStreambuf::collected(std::size_t from) {
-    const std::size_t end = text_.rfind('\n');
-    if (end != std::string::npos && end >= from) complete_ = end + 1;
+    // Only the new text can end a line that was not complete before.
+    const std::size_t end = std::string_view(text_).substr(from).rfind('\n');
+    if (end != std::string_view::npos) complete_ = from + end + 1;
     if (complete_ >= kHandOverBytes) hand_over();
 }
 
