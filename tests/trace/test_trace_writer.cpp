@@ -257,6 +257,20 @@ INSTANTIATE_TEST_SUITE_P(Bounds, WriterBound,
                                            BoundCase{"NoRoomEvenForTheStartedLine", 500, 5}),
                          [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
+TEST(WriterWatch, IsTurnedOffBeforeTheWritersDescriptorCloses) {
+    Pipe pipe(4096);
+    std::vector<std::pair<int, bool>> watch;
+    int fd = -1;
+    {
+        NonBlockingWriter writer(pipe.write.get());
+        writer.set_watch([&](int watched, bool wanted) { watch.emplace_back(watched, wanted); });
+        writer.write_lines(numbered_lines(0, 100));
+        fd = writer.fd();
+    }
+    // Otherwise the event loop would go on watching a closed (or reused) descriptor.
+    EXPECT_EQ(watch, (std::vector<std::pair<int, bool>>{{fd, true}, {fd, false}}));
+}
+
 TEST(WriterErrors, AFailedDescriptorIsTriedAgainWhenAReaderComesBack) {
     calc::ignore_sigpipe();
     char dir[] = "/tmp/trace_fifo_XXXXXX";
