@@ -48,7 +48,7 @@ enum class WriteMode {
     /// Its own non-blocking open file description of the same pipe, FIFO or device,
     /// opened through /proc/self/fd; the caller's description is not touched.
     Reopened,
-    /// send() with MSG_DONTWAIT on a socket, which cannot be reopened; no flag is changed.
+    /// sendmsg() with MSG_DONTWAIT on a socket, which cannot be reopened; no flag is changed.
     Socket,
     /// Plain write() on a regular file or block device, which never wait for a reader;
     /// the shell's offset and append mode stay in force. Also a descriptor that was
@@ -102,7 +102,7 @@ public:
      * @brief Prepares non-blocking writing to a descriptor, without taking it over.
      * @details A pipe, FIFO or character device is reopened through /proc/self/fd
      *          with O_NONBLOCK (never a pty master: reopening the multiplexer
-     *          would make a new terminal); a socket is written with send(); a
+     *          would make a new terminal); a socket is written with sendmsg(); a
      *          regular file or block device directly. When a reopen fails (no
      *          /proc, no permission, a FIFO without a reader), O_NONBLOCK is set
      *          on the descriptor itself and cleared again by the destructor.

@@ -5,18 +5,20 @@
  *        (trace on descriptor 1, failure reports on descriptor 2) built on it.
  * @details Wiring in the program (Tk-free here; the calls are the program's):
  *          @code
+ *          void writable_proc(ClientData out, int) { static_cast<calc::StandardOutput*>(out)->on_writable(); }
+ *
  *          int main() {
- *              calc::occupy_closed_standard_descriptors();  // before anything opens a file
+ *              calc::occupy_closed_standard_descriptors();  // first: before anything opens a file
  *              calc::ignore_sigpipe();
  *              calc::StandardOutput out("orlek-calc");
  *              calc::StandardStreamsRedirect redirect(out);  // optional: std::cout/std::cerr go through it too
- *              out.set_watch([](int fd, bool wanted) {
+ *              out.set_watch([&out](int fd, bool wanted) {   // fd: the writer's own descriptor
  *                  if (wanted) Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &out);
  *                  else Tcl_DeleteFileHandler(fd);
- *              });                                  // writable_proc calls out.on_writable()
+ *              });
  *              ... run the window: the controller writes to out.trace(), reports go to
  *                  out.report(), and each key press ends with out.end_press() ...
- *              return out.finish().lost() ? 1 : 0;
+ *              return out.finish().lost() ? 1 : 0;           // after the window is gone
  *          }
  *          @endcode
  *

@@ -47,6 +47,7 @@ void PrintTo(const ClosedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+/** @brief The start-up step with different standard descriptors closed. */
 class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedDescriptors, AreFilledWithDevNullSoNoLaterFileTakesTheirNumber) {

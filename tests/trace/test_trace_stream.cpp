@@ -130,6 +130,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+/** @brief The streams on descriptors whose writes fail. */
 class WriteFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(WriteFailure, IsReportedOnceNeverWatchedAndCountedAtTheEnd) {
@@ -189,6 +190,7 @@ void PrintTo(const SinkCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+/** @brief The streams on descriptors that take everything. */
 class CompleteOutput : public ::testing::TestWithParam<SinkCase> {};
 
 TEST_P(CompleteOutput, ArrivesWholeWithNothingReportedAndTheShellsOffsetKept) {

@@ -133,6 +133,7 @@ void PrintTo(const KindCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+/** @brief The writer on each kind of descriptor a shell can hand over. */
 class WriterKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(WriterKinds, ReachesTheDescriptorWithoutLeavingTheCallersDescriptionChanged) {
@@ -189,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"TerminalMaster", Kind::PtyMaster, WriteMode::SharedFlag, true}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+/** @brief The writer on each kind of descriptor whose reader can stop. */
 class StalledReader : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(StalledReader, WritesReturnAtOnceAndEverythingArrivesInOrderWhenItReadsAgain) {
@@ -228,6 +230,7 @@ void PrintTo(const BoundCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+/** @brief The writer under different bounds on a one-page pipe. */
 class WriterBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(WriterBound, DropsWholeLinesAndFinishesTheLineItStarted) {
