@@ -1,0 +1,32 @@
+/**
+ * @file trace_startup.hpp
+ * @brief Start-up steps that keep the standard descriptors safe to write:
+ *        closed ones are filled with /dev/null, and SIGPIPE no longer kills.
+ * @details Both change the whole process, so they are separate calls that main
+ *          makes first thing, before the window (and its X connection) exists.
+ */
+#pragma once
+
+namespace calc {
+
+/**
+ * @brief Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
+ * @details A program started with, say, descriptor 1 closed would otherwise give
+ *          that number to the next file it opens (the X connection, a font file),
+ *          and the trace would be written into it. Output sent to /dev/null this
+ *          way is what the caller asked for by closing the descriptor, not a loss.
+ *          Descriptors that are open are left alone.
+ * @exception std::system_error when /dev/null cannot be opened
+ */
+void occupy_closed_standard_descriptors();
+
+/**
+ * @brief Ignores SIGPIPE for the rest of the process.
+ * @details A reader that goes away must cost the trace, not the program: writes
+ *          then fail with EPIPE, which the writers count and report. Children
+ *          started later inherit the setting (the calculator starts none).
+ * @exception std::system_error when the signal's action cannot be changed
+ */
+void ignore_sigpipe();
+
+}  // namespace calc

@@ -1,0 +1,247 @@
+/**
+ * @file trace_stream.hpp
+ * @brief std::ostream front ends of the non-blocking writer: a stream buffer
+ *        that hands over whole lines, and the program's two standard streams
+ *        (trace on descriptor 1, failure reports on descriptor 2) built on it.
+ * @details Wiring in the program (Tk-free here; the calls are the program's):
+ *          @code
+ *          void writable_proc(ClientData out, int) { static_cast<calc::StandardOutput*>(out)->on_writable(); }
+ *
+ *          int main() {
+ *              calc::occupy_closed_standard_descriptors();  // first: before anything opens a file
+ *              calc::ignore_sigpipe();
+ *              calc::StandardOutput out("orlek-calc");
+ *              calc::StandardStreamsRedirect redirect(out);  // optional: std::cout/std::cerr go through it too
+ *              out.set_watch([&out](int fd, bool wanted) {   // fd: the writer's own descriptor
+ *                  if (wanted) Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &out);
+ *                  else Tcl_DeleteFileHandler(fd);
+ *              });
+ *              ... run the window: the controller writes to out.trace(), reports go to
+ *                  out.report(), and each key press ends with out.end_press() ...
+ *              return out.finish().lost() ? 1 : 0;           // after the window is gone
+ *          }
+ *          @endcode
+ *
+ *          Why one writer when descriptors 1 and 2 are the same file or pipe
+ *          (2>&1, or one terminal): two writers would each keep their own
+ *          backlog, and a report written while trace lines still wait would
+ *          reach the reader before them. Through one writer everything keeps
+ *          the order it was written in. Otherwise descriptor 2 gets a writer of
+ *          its own, of the same kind, so a stalled reader of the reports cannot
+ *          block the window either and a stalled trace reader cannot hold the
+ *          reports back.
+ */
+#pragma once
+
+#include "trace_output.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace calc {
+
+/**
+ * @brief Most bytes of complete lines a stream buffer collects before handing them over unasked.
+ * @details Lines normally go to the writer in one piece at each flush (one
+ *          write() per key press instead of one per line); this only bounds
+ *          what waits when the program writes much without flushing.
+ */
+inline constexpr std::size_t kHandOverBytes = 16u << 10;
+
+/**
+ * @brief A std::streambuf that hands only whole lines to a NonBlockingWriter.
+ * @details Collects text; at every flush (std::flush, std::endl, a tied or
+ *          unitbuf stream) the complete lines collected so far go to the writer
+ *          in one call, and a line not yet ended stays for later. end_line()
+ *          ends that line too. The buffer never reports failure, so the stream
+ *          never enters a failed state: losses are the writer's to count.
+ */
+class LineStreambuf : public std::streambuf {
+public:
+    /**
+     * @brief Collects for a writer.
+     * @param writer where whole lines go; must outlive this buffer
+     */
+    explicit LineStreambuf(NonBlockingWriter& writer);
+
+    /** @brief Hands over what is left, a last unended line included. */
+    ~LineStreambuf() override;
+
+    LineStreambuf(const LineStreambuf&) = delete;
+    LineStreambuf& operator=(const LineStreambuf&) = delete;
+
+    /**
+     * @brief Ends a line left open with '\n' and hands everything over.
+     * @details For the end of a key press: an unfinished line (a press that
+     *          failed half-way through it) must not run into the next press's
+     *          first line.
+     */
+    void end_line();
+
+    /** @brief Text collected and not yet handed over. @return its size in bytes */
+    std::size_t held() const { return text_.size(); }
+
+protected:
+    /**
+     * @brief Collects one character.
+     * @param c the character, or EOF for none
+     * @return c, or not-EOF for EOF: never a failure
+     */
+    int_type overflow(int_type c) override;
+
+    /**
+     * @brief Collects characters.
+     * @param s the characters
+     * @param n how many
+     * @return n: never a failure
+     */
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+    /** @brief Hands the complete lines over. @return 0: never a failure */
+    int sync() override;
+
+private:
+    /**
+     * @brief Notes what was just collected and hands over when enough complete lines wait.
+     * @param from where the new text starts in text_
+     */
+    void collected(std::size_t from);
+
+    /** @brief Gives the complete lines to the writer. */
+    void hand_over();
+
+    NonBlockingWriter& writer_;  ///< where whole lines go
+    std::string text_;           ///< collected text
+    std::size_t complete_ = 0;   ///< end of the last complete line in text_
+};
+
+/** @brief What finish() found lost over the whole run. */
+struct FinishResult {
+    Loss trace;    ///< lost from the trace (and the reports, when both share one file)
+    Loss reports;  ///< lost from the reports on their own descriptor
+    /** @brief Whether anything was lost. @return true when main should exit with status 1 */
+    bool lost() const { return trace.lines != 0 || reports.lines != 0; }
+};
+
+/**
+ * @brief The program's trace stream on descriptor 1 and report stream on descriptor 2.
+ * @details Neither stream ever blocks. The first loss of each writer is
+ *          reported once, as one line on the report stream (queued behind the
+ *          trace when both share a file), saying how much is lost so far and
+ *          why; finish() writes the count of the whole run. The report stream
+ *          is tied to the trace stream, so a report first hands over the trace
+ *          lines written before it, and it hands over every complete line at once.
+ */
+class StandardOutput {
+public:
+    /**
+     * @brief Sets up writers for the two descriptors.
+     * @param program name that starts every loss report (the program's own name)
+     * @param out_fd the trace's descriptor
+     * @param err_fd the reports' descriptor; the same file as out_fd gives one writer for both
+     * @param bound most bytes each writer keeps waiting
+     */
+    explicit StandardOutput(std::string program, int out_fd = STDOUT_FILENO, int err_fd = STDERR_FILENO,
+                            std::size_t bound = kPendingBound);
+
+    StandardOutput(const StandardOutput&) = delete;
+    StandardOutput& operator=(const StandardOutput&) = delete;
+
+    /** @brief The stream for the trace. @return the stream on descriptor 1's writer */
+    std::ostream& trace() { return trace_; }
+
+    /** @brief The stream for one-line failure reports. @return the stream on descriptor 2's writer */
+    std::ostream& report() { return report_; }
+
+    /**
+     * @brief The end of a key press: ends open lines and hands both streams' text to the writers.
+     * @details Call it also before reporting the failure of a press, so the report
+     *          follows the trace lines that press wrote.
+     */
+    void end_press();
+
+    /**
+     * @brief Sets who is told when a descriptor should be watched for writability.
+     * @details The hook gets the writer's own descriptor (not 1 or 2 when it was
+     *          reopened) and whether to watch it; each writer calls it with its
+     *          own descriptor. finish() turns watches off through it too.
+     * @param hook the hook, or an empty function for nobody
+     */
+    void set_watch(NonBlockingWriter::WatchHook hook);
+
+    /** @brief The event loop's entry point for any watched descriptor: each writer writes what it can. */
+    void on_writable();
+
+    /**
+     * @brief The exit step: waits a bounded time for what is pending, counts the rest as lost and reports.
+     * @details Ends open lines, gives the writers until the budget is spent
+     *          (poll(), at most budget in all) to write what waits, counts what
+     *          is left as lost and, when anything was lost during the run, writes
+     *          one final line with the counts on the report stream. Call once,
+     *          after the window is gone; the first-loss reports are not written
+     *          any more from here on, the final line covers them.
+     * @param budget longest wait in all
+     * @return the losses of the run; lost() tells main to exit with status 1
+     */
+    FinishResult finish(std::chrono::milliseconds budget = kFinishBudget);
+
+    /** @brief Whether both descriptors share one writer. @return true when they are the same file */
+    bool shared() const { return err_ == nullptr; }
+
+    /** @brief The trace's writer. @return the writer of descriptor 1 */
+    NonBlockingWriter& trace_writer() { return *out_; }
+
+    /** @brief The reports' writer. @return the writer of descriptor 2 (the trace's when shared) */
+    NonBlockingWriter& report_writer() { return err_ ? *err_ : *out_; }
+
+private:
+    /**
+     * @brief The line reporting a writer's first loss.
+     * @param what which output, as the reader knows it
+     * @param so_far the loss up to now
+     * @return one line ending in '\n'
+     */
+    std::string first_loss_line(const char* what, const Loss& so_far) const;
+
+    std::string program_;                     ///< starts every loss report
+    std::unique_ptr<NonBlockingWriter> out_;  ///< writer of descriptor 1
+    std::unique_ptr<NonBlockingWriter> err_;  ///< writer of descriptor 2, or none when shared
+    LineStreambuf trace_buf_;                 ///< collects the trace
+    LineStreambuf report_buf_;                ///< collects the reports
+    std::ostream trace_;                      ///< the trace stream
+    std::ostream report_;                     ///< the report stream
+};
+
+/**
+ * @brief Sends std::cout to a StandardOutput's trace and std::cerr and std::clog to its reports, for a scope.
+ * @details For code that writes to the standard streams directly. std::cerr
+ *          stays tied to std::cout, so reports keep their order after the trace.
+ *          Destroy it before the StandardOutput it points to.
+ */
+class StandardStreamsRedirect {
+public:
+    /**
+     * @brief Redirects the three streams.
+     * @param out the program's streams; must outlive this object
+     */
+    explicit StandardStreamsRedirect(StandardOutput& out);
+
+    /** @brief Gives the streams their own buffers back. */
+    ~StandardStreamsRedirect();
+
+    StandardStreamsRedirect(const StandardStreamsRedirect&) = delete;
+    StandardStreamsRedirect& operator=(const StandardStreamsRedirect&) = delete;
+
+private:
+    std::streambuf* cout_;  ///< std::cout's own buffer
+    std::streambuf* cerr_;  ///< std::cerr's own buffer
+    std::streambuf* clog_;  ///< std::clog's own buffer
+};
+
+}  // namespace calc
