@@ -6,6 +6,7 @@
 #include "app_controller.hpp"
 
 #include "equals.hpp"
+#include "failure_text.hpp"
 #include "graph_command.hpp"
 
 #include <iostream>
@@ -38,13 +39,30 @@ AppController::AppController(NoEventLoop, std::ostream& trace_stream, std::ostre
               [this](const std::string& text) { graph(text); }},
       ui(std::make_unique<CalculatorUI>(backend, report)) {}
 
-AppController::AppController() : AppController(NoEventLoop{}, std::cout, std::cerr) {
+AppController::AppController() : AppController(std::cout, std::cerr) {}
+
+AppController::AppController(std::ostream& trace_stream, std::ostream& report)
+    : AppController(NoEventLoop{}, trace_stream, report) {
     ui->run();
+}
+
+template <class Press>
+void AppController::explained(bool graph_key, const std::string& expression, Press press) {
+    const FailedKey key = graph_key ? FailedKey::Graph : FailedKey::Equals;
+    try {
+        press();
+    } catch (const std::exception& e) {
+        ui->show_message(person_message(expression, e.what(), key));
+        throw;
+    } catch (...) {
+        ui->show_message(person_message(expression, "", key));
+        throw;
+    }
 }
 
 void AppController::count(const std::string& expression) {
     const FlushAtEnd flush(trace);
-    ui->set_display(evaluate_equals(expression, trace));
+    explained(false, expression, [&] { ui->set_display(evaluate_equals(expression, trace)); });
 }
 
 void AppController::graph(const std::string& expression) {
@@ -55,7 +73,8 @@ void AppController::graph(const std::string& expression) {
         ui->set_display(kSyntaxErrorDisplay);
         return;
     }
-    ui->show_plot(std::string(kGraphTitlePrefix) + expression, outcome.xs, outcome.ys);
+    explained(true, expression,
+              [&] { ui->show_plot(std::string(kGraphTitlePrefix) + expression, outcome.xs, outcome.ys); });
 }
 
 CalculatorUI& AppController::window() {

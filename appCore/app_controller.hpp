@@ -32,6 +32,14 @@ public:
     AppController();
 
     /**
+     * @brief Builds the window and runs its event loop until the window is closed.
+     * @param trace where the debug trace of every press goes; must outlive the controller
+     * @param report where failure reports go; must outlive the controller
+     * @exception std::runtime_error when Tk cannot start
+     */
+    AppController(std::ostream& trace, std::ostream& report);
+
+    /**
      * @brief Builds the window without running the event loop.
      * @param trace where the debug trace of every press goes; must outlive the controller
      * @param report where failure reports go; must outlive the controller
@@ -57,6 +65,18 @@ public:
     CalculatorUI& window();
 
 private:
+    /**
+     * @brief Runs one press; when it fails, the window shows why in words for a person.
+     * @details The failure then goes on to the window's key boundary, which
+     *          reports it on the report stream exactly as before.
+     * @param graph_key whether the "Graph" key was pressed (else "=")
+     * @param expression the display text the press works on
+     * @param press the press itself
+     * @exception whatever the press throws, unchanged
+     */
+    template <class Press>
+    void explained(bool graph_key, const std::string& expression, Press press);
+
     std::ostream& trace;               ///< the debug trace
     Backend backend;                   ///< the two operations, bound to this controller
     std::unique_ptr<CalculatorUI> ui;  ///< the window, its display and keypad

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <mutex>
 
 namespace calc {
@@ -29,19 +31,78 @@ const KeySpec kKeys[25] = {
 namespace {
 
 constexpr const char* kTitle = "Orlek Calculator Project";
-constexpr const char* kGeometry = "600x400";
+constexpr int kWidth = 600;   ///< window width of the design, in pixels
+constexpr int kHeight = 400;  ///< window height of the design, in pixels
 constexpr const char* kWindowBackground = "#121212";
+constexpr const char* kDisplayBackground = "#222222";
 constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
+constexpr const char* kMessagePath = ".message";
 constexpr const char* kKeyCommand = "::calc::key";
+constexpr const char* kRefitCommand = "::calc::refit";
 constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
 constexpr const char* kProgramName = "orlek-calc";
 constexpr const char* kPreferredFont = "Consolas";
 constexpr const char* kFallbackFont = "DejaVu Sans Mono";
-constexpr int kDisplayFontSize = 36;
-constexpr int kKeyFontSize = 18;
 constexpr int kColumns = 10;
 constexpr int kKeypadRows = 4;
+constexpr int kDisplayPadLeft = 10;
+constexpr int kDisplayPadRight = 2;
+constexpr int kDisplayPadY = 10;
+
+/** @brief Colour of a failure line: amber on the display's grey reads as a warning. */
+constexpr const char* kMessageColour = "#FBBF24";
+/** @brief Gap between the failure line and the display's right edge, in design pixels. */
+constexpr int kMessageInset = 3;
+/** @brief Smallest size a failure line shrinks to when a long one would not fit the display's width. */
+constexpr int kMessageFontFloor = 7;
+
+/** @brief Whether Tk's send command stays (for black-box automation builds only). */
+constexpr bool kKeepSend = CALC_TK_SEND;
+
+/**
+ * @brief The window's named fonts, so a size is changed in one place and every user follows.
+ * @details Sizes are points, so Tk draws them larger on a screen of more DPI.
+ */
+struct FontSpec {
+    const char* name;    ///< Tk's name for the font
+    int size;            ///< points
+    const char* family;  ///< a fixed family, or nullptr for "Consolas" or its fallback
+};
+constexpr FontSpec kDisplayFont{"CalcDisplay", 36, nullptr};
+constexpr FontSpec kKeyFont{"CalcKey", 18, nullptr};
+/** @brief Prose in a proportional face: a whole sentence fits under the display's text. */
+constexpr FontSpec kMessageFont{"CalcMessage", 9, "DejaVu Sans"};
+/**
+ * @brief The "⌫" key's font: the monospaced families squeeze that glyph to half
+ *        the height of a letter, DejaVu Sans draws it as tall as "C".
+ */
+constexpr FontSpec kBackspaceFont{"CalcBackspace", 18, "DejaVu Sans"};
+constexpr std::array<FontSpec, 4> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont};
+
+/** @brief Smallest size the display's font shrinks to for a long text: still readable. */
+constexpr int kDisplayFontFloor = 14;
+
+/**
+ * @brief Screens up to this DPI keep the designed 600x400 window.
+ * @details Tk's scaling is pixels per point, so this is 120 DPI.
+ */
+constexpr double kPlainScreenScaling = 120.0 / 72.0;
+/** @brief Pixels per point of the ordinary 96 DPI screen the layout's pixel sizes are meant for. */
+constexpr double kDesignScaling = 96.0 / 72.0;
+/** @brief Window growth comes in these steps (1.5x, 2x, ...), so the proportions stay round. */
+constexpr double kScaleStep = 0.5;
+
+/**
+ * @brief How much larger than designed the window must be for the screen.
+ * @param tk_scaling Tk's pixels per point
+ * @return 1 on ordinary screens; otherwise the next half step at or above the
+ *         growth of the point-sized fonts, so no label outgrows its key
+ */
+double window_scale(double tk_scaling) {
+    if (tk_scaling <= kPlainScreenScaling) return 1.0;
+    return std::ceil(tk_scaling / kDesignScaling / kScaleStep) * kScaleStep;
+}
 
 /**
  * @brief Whether a key gets the darker operator colours.
@@ -109,6 +170,39 @@ int background_error_command(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* co
     return TCL_OK;
 }
 
+/**
+ * @brief Refits the display when its size becomes known or changes.
+ * @param data the CalculatorUI
+ * @return TCL_OK always
+ */
+int refit_command(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[]) {
+    auto* ui = static_cast<CalculatorUI*>(data);
+    try {
+        ui->refit_display();
+    } catch (const std::exception& e) {
+        ui->report(std::string("Display failed: ") + e.what());
+    }
+    return TCL_OK;
+}
+
+/** @brief What watch_writable() calls, per descriptor; map nodes stay put, so Tcl may hold their address. */
+std::map<int, std::function<void()>>& writable_watches() {
+    static std::map<int, std::function<void()>> watches;
+    return watches;
+}
+
+/**
+ * @brief Tcl's file handler of a watched descriptor.
+ * @param data the std::function to call
+ */
+void writable_proc(ClientData data, int) {
+    try {
+        (*static_cast<std::function<void()>*>(data))();
+    } catch (...) {
+        // Output that cannot be written is its writer's to count; the loop goes on.
+    }
+}
+
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
@@ -144,8 +238,13 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
         throw std::runtime_error(Tcl_GetStringResult(root.get()));
     }
     Tcl_Interp* in = root.get();
+    // Only the keys are input: another program on the display must not run code here.
+    if (!kKeepSend) tcl::call(in, "rename", "send", "");
+    double tk_scaling = 1.0;
+    Tcl_GetDouble(nullptr, tcl::call(in, "tk", "scaling").c_str(), &tk_scaling);
+    scale_ = window_scale(tk_scaling);
     tcl::call(in, "wm", "title", ".", kTitle);
-    tcl::call(in, "wm", "geometry", ".", kGeometry);
+    tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
     tcl::call(in, ".", "configure", "-background", kWindowBackground);
     Tcl_SetVar2Ex(in, kDisplayVar, nullptr, tcl::obj(""), TCL_GLOBAL_ONLY);
@@ -159,7 +258,12 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     for (int i = 0; i < count; ++i) {
         if (std::string_view(Tcl_GetString(items[i])) == kPreferredFont) font_family = kPreferredFont;
     }
+    for (const FontSpec& f : kFonts) {
+        tcl::call(in, "font", "create", f.name, "-family", f.family != nullptr ? f.family : font_family.c_str(),
+                  "-size", f.size);
+    }
     Tcl_CreateObjCommand(in, kKeyCommand, key_command, this, nullptr);
+    Tcl_CreateObjCommand(in, kRefitCommand, refit_command, this, nullptr);
     Tcl_CreateObjCommand(in, kBackgroundErrorCommand, background_error_command, this, nullptr);
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
@@ -180,17 +284,30 @@ CalculatorUI::~CalculatorUI() {
 
 void CalculatorUI::make_display() {
     Tcl_Interp* in = root.get();
+    // Every option that holds a command is set here, so no X resource can attach code.
     tcl::call(in, "entry", kDisplayPath,
               "-textvariable", kDisplayVar,
-              "-font", tcl::list({tcl::obj(font_family), tcl::obj(kDisplayFontSize)}),
+              "-font", kDisplayFont.name,
               "-justify", "left", "-state", "readonly",
-              "-readonlybackground", "#222222", "-fg", "#FFFFFF",
+              "-readonlybackground", kDisplayBackground, "-fg", "#FFFFFF",
               "-relief", "flat", "-highlightthickness", 0,
+              "-validate", "none", "-validatecommand", "", "-invalidcommand", "", "-xscrollcommand", "",
               // A small requested width lets the ten uniform columns stay equal;
               // the grid stretches the display over its six.
               "-width", 1);
     tcl::call(in, "grid", kDisplayPath, "-row", 0, "-column", 0, "-columnspan", 6, "-sticky", "nsew",
-              "-padx", tcl::list({tcl::obj(10), tcl::obj(2)}), "-pady", 10);
+              "-padx", tcl::list({tcl::obj(scaled(kDisplayPadLeft)), tcl::obj(scaled(kDisplayPadRight))}),
+              "-pady", scaled(kDisplayPadY));
+    // The row keeps the height of the full-size font, so a shrinking text never moves a key.
+    const int display_height = std::stoi(tcl::call(in, "winfo", "reqheight", kDisplayPath));
+    tcl::call(in, "grid", "rowconfigure", ".", 0, "-minsize", display_height + 2 * scaled(kDisplayPadY));
+    // The display's width is known once it is laid out, and only then can its text be fitted.
+    tcl::call(in, "bind", kDisplayPath, "<Configure>", kRefitCommand);
+
+    // A failed press's line sits in the display's bottom right corner, over the display, moving no key.
+    tcl::call(in, "label", kMessagePath, "-text", "", "-font", kMessageFont.name,
+              "-foreground", kMessageColour, "-background", kDisplayBackground,
+              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0);
 }
 
 void CalculatorUI::make_tlacitka() {
@@ -200,7 +317,7 @@ void CalculatorUI::make_tlacitka() {
         const KeyStyle st = key_style(key);
         const std::string path = ".key" + std::to_string(index++);
         tcl::call(in, "button", path, "-text", key.text,
-                  "-font", tcl::list({tcl::obj(font_family), tcl::obj(kKeyFontSize)}),
+                  "-font", key.text == "⌫" ? kBackspaceFont.name : kKeyFont.name,
                   "-background", st.background, "-foreground", st.foreground,
                   "-activebackground", st.active_background, "-activeforeground", st.foreground,
                   "-relief", "flat", "-borderwidth", 0,
@@ -208,8 +325,8 @@ void CalculatorUI::make_tlacitka() {
                   "-command", tcl::list({tcl::obj(kKeyCommand), tcl::obj(key.text)}));
         tcl::call(in, "grid", path, "-row", key.row, "-column", key.column,
                   "-rowspan", 1, "-columnspan", key.column_span, "-sticky", "nsew",
-                  "-padx", tcl::list({tcl::obj(st.pad_left), tcl::obj(st.pad_right)}),
-                  "-pady", st.pad_y);
+                  "-padx", tcl::list({tcl::obj(scaled(st.pad_left)), tcl::obj(scaled(st.pad_right))}),
+                  "-pady", scaled(st.pad_y));
     }
     for (int c = 0; c < kColumns; ++c) {
         tcl::call(in, "grid", "columnconfigure", ".", c, "-weight", 1, "-uniform", "rows");
@@ -225,16 +342,15 @@ void CalculatorUI::run() {
 
 void CalculatorUI::on_click(const std::string& txt) {
     const std::string current = display_text();
+    show_message("");  // a failure line lasts until the next key press
     if (txt == "C") {
-        set_display("");
+        show_text("", true);
     } else if (txt == "⌫") {
-        Tcl_SetVar2Ex(root.get(), kDisplayVar, nullptr, tcl::obj(without_last_character(current)),
-                      TCL_GLOBAL_ONLY);
+        show_text(without_last_character(current), true);
     } else if (txt == "Graph") {
         backend.graph(current);
     } else if (txt != "=") {
-        Tcl_SetVar2Ex(root.get(), kDisplayVar, nullptr, tcl::obj(current + txt), TCL_GLOBAL_ONLY);
-        tcl::call(root.get(), kDisplayPath, "xview", "moveto", 1.0);
+        show_text(current + txt, true);
     } else {
         backend.count(current);
     }
@@ -246,8 +362,82 @@ std::string CalculatorUI::display_text() const {
 }
 
 void CalculatorUI::set_display(const std::string& text) {
+    show_text(text, false);
+}
+
+void CalculatorUI::show_text(const std::string& text, bool show_end) {
     Tcl_SetVar2Ex(root.get(), kDisplayVar, nullptr, tcl::obj(text), TCL_GLOBAL_ONLY);
-    tcl::call(root.get(), kDisplayPath, "xview", "moveto", 0.0);
+    show_end_ = show_end;
+    refit_display();
+}
+
+void CalculatorUI::refit_display() {
+    Tcl_Interp* in = root.get();
+    const std::string text = display_text();
+    const int inset = std::stoi(tcl::call(in, kDisplayPath, "cget", "-borderwidth")) +
+                      std::stoi(tcl::call(in, kDisplayPath, "cget", "-highlightthickness"));
+    // One pixel on each side for the insertion cursor's room, which the entry keeps.
+    const int room = std::stoi(tcl::call(in, "winfo", "width", kDisplayPath)) - 2 * inset - 2;
+    const auto width_at = [&](int size) {
+        return std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(font_family), tcl::obj(size)}), text));
+    };
+    int size = kDisplayFont.size;
+    // Before the display is laid out its width is unknown: the <Configure> binding fits it then.
+    if (room > 0 && !text.empty()) {
+        const int full = width_at(size);
+        if (full > room) {
+            // Text width scales almost linearly with the size; hinting may need a step either way.
+            size = std::clamp(static_cast<int>(kDisplayFont.size * static_cast<double>(room) / full),
+                              kDisplayFontFloor, kDisplayFont.size - 1);
+            while (size > kDisplayFontFloor && width_at(size) > room) --size;
+            while (size + 1 < kDisplayFont.size && width_at(size + 1) <= room) ++size;
+        }
+    }
+    if (tcl::call(in, "font", "configure", kDisplayFont.name, "-size") != std::to_string(size)) {
+        tcl::call(in, "font", "configure", kDisplayFont.name, "-size", size);
+    }
+    tcl::call(in, kDisplayPath, "xview", "moveto", show_end_ ? 1.0 : 0.0);
+}
+
+void CalculatorUI::show_message(const std::string& text) {
+    Tcl_Interp* in = root.get();
+    if (text.empty()) {
+        tcl::call(in, "place", "forget", kMessagePath);
+        return;
+    }
+    // The line sits under the display text's baseline, at the right, and never wider than the display.
+    const int room = std::stoi(tcl::call(in, "winfo", "width", kDisplayPath)) - 4 * scaled(kMessageInset);
+    int size = kMessageFont.size;
+    while (size > kMessageFontFloor &&
+           std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(kMessageFont.family), tcl::obj(size)}),
+                               text)) > room) {
+        --size;
+    }
+    tcl::call(in, "font", "configure", kMessageFont.name, "-size", size);
+    tcl::call(in, kMessagePath, "configure", "-text", text);
+    tcl::call(in, "place", kMessagePath, "-in", kDisplayPath, "-relx", 1.0, "-rely", 1.0,
+              "-x", -scaled(kMessageInset), "-y", -scaled(1), "-anchor", "se");
+}
+
+std::string CalculatorUI::message_text() const {
+    Tcl_Interp* in = root.get();
+    if (tcl::call(in, "winfo", "manager", kMessagePath).empty()) return "";
+    return tcl::call(in, kMessagePath, "cget", "-text");
+}
+
+void CalculatorUI::watch_writable(int fd, std::function<void()> on_writable) {
+    auto& watches = writable_watches();
+    if (!on_writable) {
+        if (watches.erase(fd) != 0) Tcl_DeleteFileHandler(fd);
+        return;
+    }
+    std::function<void()>& stored = watches[fd];
+    stored = std::move(on_writable);
+    Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &stored);
+}
+
+int CalculatorUI::scaled(int pixels) const {
+    return static_cast<int>(std::lround(pixels * scale_));
 }
 
 void CalculatorUI::show_plot(const std::string& title, const std::vector<double>& xs,

@@ -87,10 +87,35 @@ public:
     std::string display_text() const;
 
     /**
-     * @brief Sets the display text and shows its beginning.
+     * @brief Sets the display text and shows as much of it as fits, from its beginning.
+     * @details The display's font shrinks, down to a readable floor, until the
+     *          whole text fits; a text too long even then shows its beginning.
      * @param text the new text
      */
     void set_display(const std::string& text);
+
+    /**
+     * @brief Shows one short line about a failed press in the display's row.
+     * @details The display text stays as it is; the line goes away at the next key press.
+     * @param text the line, for a person
+     */
+    void show_message(const std::string& text);
+
+    /** @brief The failure line shown now. @return its text, or "" when none is shown */
+    std::string message_text() const;
+
+    /**
+     * @brief Calls a function from the event loop whenever a descriptor can take more output.
+     * @details Lets output that could not be written at once wait for its reader
+     *          without blocking the window. A later call for the same descriptor
+     *          replaces the function; an empty function stops the watch.
+     * @param fd the descriptor
+     * @param on_writable what to call; an exception it throws is dropped, never passed to Tk
+     */
+    static void watch_writable(int fd, std::function<void()> on_writable);
+
+    /** @brief How much larger than the designed 600x400 the window was made for the screen's DPI. @return 1, 1.5, 2, ... */
+    double scale() const { return scale_; }
 
     /**
      * @brief Opens a plot window of its own beside the calculator.
@@ -116,9 +141,31 @@ public:
      */
     Tcl_Interp* interp() const;
 
+    /**
+     * @brief Fits the display's font to its text again and moves its view.
+     * @details Tk calls this when the display's size becomes known; a text
+     *          too long at the smallest size shows the end it showed before
+     *          (its end while typing, its beginning after a result).
+     */
+    void refit_display();
+
 private:
     void make_display();
     void make_tlacitka();
+
+    /**
+     * @brief Sets the display text, then fits and moves the view.
+     * @param text the new text
+     * @param show_end true to keep the text's end in view (typing), false for its beginning (a result)
+     */
+    void show_text(const std::string& text, bool show_end);
+
+    /**
+     * @brief A length in pixels of the 600x400 design, grown with the window.
+     * @param pixels the length at scale 1
+     * @return the length at this window's scale
+     */
+    int scaled(int pixels) const;
 
     /** @brief Deletes the interpreter when the window goes. */
     struct InterpDeleter {
@@ -129,6 +176,8 @@ private:
     Backend& backend;
     std::ostream& reports;    ///< where failure reports go
     std::string font_family;  ///< "Consolas", or its fallback where that is missing
+    double scale_ = 1.0;      ///< window size over the design's, from the screen's DPI
+    bool show_end_ = true;    ///< which end of a too long text the display shows
 };
 
 }  // namespace calc

@@ -59,6 +59,13 @@ protected:
     std::string cget(const std::string& path, const char* option) {
         return tcl::call(ui.interp(), path, "cget", option);
     }
+
+    /** @brief Family and size of a widget's font, as "family size". */
+    std::string font_of(const std::string& path) {
+        const std::string font = cget(path, "-font");
+        return tcl::call(ui.interp(), "font", "actual", font, "-family") + " " +
+               tcl::call(ui.interp(), "font", "configure", font, "-size");
+    }
 };
 
 TEST_F(WindowTest, EditingKeysChangeTheDisplayCharacterByCharacter) {
@@ -110,6 +117,8 @@ TEST_F(WindowTest, LongTextKeepsItsEndInViewAndANewResultShowsItsStart) {
 TEST_F(WindowTest, WindowIsAFixedDarkSixHundredByFourHundred) {
     tcl::call(ui.interp(), "update");
     EXPECT_EQ(tcl::call(ui.interp(), "wm", "title", "."), "Orlek Calculator Project");
+    // On an ordinary screen; EveryLabelFitsItsKeyAtThisScreensDpi covers the others.
+    if (ui.scale() != 1.0) GTEST_SKIP() << "a high-DPI screen makes the window larger";
     EXPECT_EQ(tcl::call(ui.interp(), "winfo", "width", "."), "600");
     EXPECT_EQ(tcl::call(ui.interp(), "winfo", "height", "."), "400");
     EXPECT_EQ(tcl::call(ui.interp(), "wm", "resizable", "."), "0 0");
@@ -120,8 +129,8 @@ TEST_F(WindowTest, WindowIsAFixedDarkSixHundredByFourHundred) {
         {"-readonlybackground", "#222222"}, {"-foreground", "#FFFFFF"}, {"-relief", "flat"},
         {"-highlightthickness", "0"}};
     for (const auto& [option, value] : display_options) EXPECT_EQ(cget(".display", option), value) << option;
-    const std::string font = cget(".display", "-font");
-    EXPECT_TRUE(font == "Consolas 36" || font == "{DejaVu Sans Mono} 36") << font;
+    const std::string font = font_of(".display");
+    EXPECT_TRUE(font == "Consolas 36" || font == "DejaVu Sans Mono 36") << font;
     EXPECT_EQ(tcl::call(ui.interp(), "grid", "info", ".display"),
               "-in . -column 0 -row 0 -columnspan 6 -rowspan 1 -ipadx 0 -ipady 0 -padx {10 2} -pady 10 -sticky nesw");
 }
@@ -178,8 +187,13 @@ TEST_F(WindowTest, EveryKeySitsInItsCellWithItsColoursAndPaddings) {
         EXPECT_EQ(cget(path, "-relief"), "flat");
         EXPECT_EQ(cget(path, "-borderwidth"), "0");
         EXPECT_EQ(cget(path, "-highlightthickness"), "0");
-        const std::string font = cget(path, "-font");
-        EXPECT_TRUE(font == "Consolas 18" || font == "{DejaVu Sans Mono} 18") << font;
+        const std::string font = font_of(path);
+        // The monospaced families draw "⌫" half as tall as a letter; it has a font of its own.
+        if (e.key == std::string("⌫")) {
+            EXPECT_EQ(font, "DejaVu Sans 18");
+        } else {
+            EXPECT_TRUE(font == "Consolas 18" || font == "DejaVu Sans Mono 18") << font;
+        }
     }
 }
 
@@ -205,6 +219,38 @@ TEST_F(WindowTest, GridShareAndLayoutLeaveNoKeyClippedOrOverlapping) {
     EXPECT_LE(graph[0] + graph[2], 600);
     // The ten columns are really equal: "7" and "+" are equally wide but for their paddings.
     EXPECT_NEAR(geometry("7")[2] + 12, geometry("+")[2] + 22, 2);
+}
+
+TEST_F(WindowTest, EveryLabelFitsItsKeyAtThisScreensDpi) {
+    // Run under the usual Xvfb and again under one at 192 DPI (see tests/CMakeLists.txt).
+    tcl::call(ui.interp(), "update");
+    const double scaling = std::stod(tcl::call(ui.interp(), "tk", "scaling"));
+    const int width = std::stoi(tcl::call(ui.interp(), "winfo", "width", "."));
+    const int height = std::stoi(tcl::call(ui.interp(), "winfo", "height", "."));
+    if (scaling <= 120.0 / 72.0) {
+        EXPECT_EQ(ui.scale(), 1.0);
+    } else {
+        EXPECT_GE(ui.scale(), 1.5);
+    }
+    EXPECT_EQ(width, static_cast<int>(600 * ui.scale()));
+    EXPECT_EQ(height, static_cast<int>(400 * ui.scale()));
+    const auto size = [&](const std::string& path, const char* what) {
+        return std::stoi(tcl::call(ui.interp(), "winfo", what, path));
+    };
+    const auto linespace = [&](const std::string& path) {
+        return std::stoi(tcl::call(ui.interp(), "font", "metrics", cget(path, "-font"), "-linespace"));
+    };
+    for (const calc::KeySpec& key : calc::kKeys) {
+        SCOPED_TRACE(key.text);
+        const std::string path = key_path(std::string(key.text));
+        const std::string label(key.text);
+        EXPECT_LE(std::stoi(tcl::call(ui.interp(), "font", "measure", cget(path, "-font"), label)),
+                  size(path, "width"));
+        EXPECT_LE(linespace(path), size(path, "height"));
+    }
+    // The display row holds a full-size line of text.
+    EXPECT_LE(linespace(".display"), size(".display", "height"));
+    EXPECT_EQ(size(".display", "x") + size(".display", "width") <= width, true);
 }
 
 TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
