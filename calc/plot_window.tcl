@@ -31,7 +31,7 @@ proc ::calcplot::open_window {top cmd wintitle} {
     wm title $top $wintitle
     place_beside_calculator $top
     canvas $top.c -width 640 -height 440 -background $colour(inner) \
-        -highlightthickness 0 -borderwidth 0 -cursor crosshair
+        -highlightthickness 0 -borderwidth 0 -cursor crosshair -xscrollcommand {} -yscrollcommand {}
     frame $top.bar -background $colour(outer)
     label $top.bar.pos -text "" -anchor w -background $colour(outer) \
         -foreground $colour(text) -font TkFixedFont
