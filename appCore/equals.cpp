@@ -30,7 +30,8 @@ constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessage
  * @param value the value
  */
 void trace_line(std::ostream& trace, std::string_view label, std::string_view value) {
-    trace << label << ' ' << value << '\n';
+    // The display text is not always made by the keys: it must stay one line.
+    trace << label << ' ' << text::escape_line(value) << '\n';
 }
 
 /**

@@ -186,7 +186,8 @@ GraphOutcome prepare_graph(const std::string& expression) {
         outcome.xs = std::move(xs);
     } catch (const EvaluationError& error) {
         outcome.ys.clear();
-        outcome.failure = error.what();
+        // The message may quote the display: it becomes one line of the trace.
+        outcome.failure = text::escape_line(error.what());
     }
     return outcome;
 }

@@ -248,5 +248,36 @@ TEST(PressTrace, FailuresKeepTheLinesWrittenSoFar) {
     EXPECT_EQ(missing.str().find("RESULT:"), std::string::npos);
 }
 
+TEST(PressTrace, UnprintableDisplayCharactersAreWrittenAsHexSoEachLineStaysOne) {
+    /** @brief A display text and the first trace line it must give. */
+    struct Case {
+        std::string display;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {"1+\x1B[31m2", "Expression:  1+\\x1B[31m2="},
+        {"1\n2", "Expression:  1\\x0A2="},  // white space to the tokenizer: still evaluated
+        {"2\x7F", "Expression:  2\\x7F="},
+        {"2\xFF" "3", "Expression:  2\\xFF3="},
+        {"\xED\xA0\x80", "Expression:  \\xED\\xA0\\x80="},  // a lone surrogate
+        {"3\u221A27", "Expression:  3\u221A27="},           // a key's character stays as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.display));
+        std::ostringstream trace;
+        try {
+            evaluate_equals(c.display, trace);
+        } catch (const EvaluationError&) {
+            // Failing is fine here; the lines written before must still be one line each.
+        }
+        const std::string written = trace.str();
+        EXPECT_EQ(written.substr(0, written.find('\n')), c.first_line);
+        for (const char ch : written) {
+            const auto byte = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(ch == '\n' || (byte >= 0x20 && byte != 0x7F)) << "control byte " << int(byte);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace calc

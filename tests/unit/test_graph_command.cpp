@@ -110,5 +110,22 @@ TEST(GraphCommand, FailuresAreReportedNotThrown) {
     }
 }
 
+TEST(GraphCommand, AFailureQuotesTheDisplayOnOneLine) {
+    // The failure becomes one trace line: a quoted control character or stray byte is written as hex.
+    const std::pair<const char*, const char*> cases[] = {
+        {"X\x1B[2J", "\\x1B"},
+        {"X\n", "\\x0A"},
+        {"X\xED\xA0\x80", "\\xED"},  // a lone surrogate, as Tcl can hand one over
+    };
+    for (const auto& [display, quoted] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(display)));
+        const GraphOutcome outcome = prepare_graph(display);
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_NE(outcome.failure->find(quoted), std::string::npos) << *outcome.failure;
+        for (const char ch : *outcome.failure) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
+        EXPECT_EQ(outcome.failure->find('\xED'), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace calc
