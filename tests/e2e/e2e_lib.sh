@@ -43,8 +43,9 @@ trap cleanup EXIT
 # Prints the message and what the program wrote so far, then fails the test.
 fail() {
     echo "FAIL: $*" >&2
-    echo "--- standard output ---" >&2; cat "$OUT" >&2 2>/dev/null || true
-    echo "--- standard error ---" >&2; cat "$ERR" >&2 2>/dev/null || true
+    # A trace of thousands of digits would bury the reason: only its start is shown.
+    echo "--- standard output (first 4 kB) ---" >&2; head -c 4096 "$OUT" >&2 2>/dev/null || true
+    echo "--- standard error ---" >&2; head -c 4096 "$ERR" >&2 2>/dev/null || true
     exit 1
 }
 
@@ -83,9 +84,10 @@ measure_rows() {
 }
 
 # Starts the calculator with its output captured, waits until its window is
-# shown and drawn, and measures where the keypad rows are.
+# shown and drawn, and measures where the keypad rows are. CALC_STDOUT, when
+# set, is where its standard output goes instead of $OUT.
 start_calc() {
-    "$CALC" >"$OUT" 2>"$ERR" &
+    "$CALC" >"${CALC_STDOUT:-$OUT}" 2>"$ERR" &
     CALC_PID=$!
     WIN=$(timeout "$WAIT_LIMIT" xdotool search --sync --name "^${CALC_TITLE}\$" | head -n1) \
         || fail "no window titled \"$CALC_TITLE\""
@@ -96,18 +98,24 @@ start_calc() {
     wait_until "the keypad to be drawn" measure_rows "$((WIN_W * 8 / 10 + 6))"
 }
 
-# Clicks each named key in turn at the centre of its grid cell.
+# Clicks one named key $2 times (default once), at the centre of its grid cell.
+press_times() {
+    local key=$1 times=${2:-1} row col span x
+    [ -n "${KEY_PLACE[$key]+set}" ] || fail "unknown key $key"
+    read -r row col span <<<"${KEY_PLACE[$key]}"
+    x=$(( (2 * col + span) * WIN_W / 20 ))
+    xdotool mousemove --window "$WIN" "$x" "${ROW_Y[$row]}" click --repeat "$times" --delay 2 1
+}
+
+# Clicks each named key in turn.
 press() {
-    local key row col span x
-    for key in "$@"; do
-        [ -n "${KEY_PLACE[$key]+set}" ] || fail "unknown key $key"
-        read -r row col span <<<"${KEY_PLACE[$key]}"
-        x=$(( (2 * col + span) * WIN_W / 20 ))
-        xdotool mousemove --window "$WIN" "$x" "${ROW_Y[$row]}" click 1
-    done
+    local key
+    for key in "$@"; do press_times "$key"; done
 }
 
 calc_ended() { ! kill -0 "$CALC_PID" 2>/dev/null; }
+stderr_has() { grep -q -- "$1" "$ERR"; }
+stdout_has() { grep -q -- "$1" "$OUT"; }
 line_count_at_least() { [ "$(wc -l <"$OUT")" -ge "$1" ]; }
 stderr_not_empty() { [ -s "$ERR" ]; }
 
@@ -126,12 +134,14 @@ $expected"
 }
 
 # Asks the main window to close as a window manager would and checks that
-# the program then ends with status 0.
-close_and_expect_success() {
+# the program then ends with the exit status $1 (default 0).
+close_and_expect_status() {
+    local expected=${1:-0}
     "$WM_CLOSE" "$CALC_TITLE" || fail "could not send the close request"
     wait_until "the program to end after its window was closed" calc_ended
     local status=0
     wait "$CALC_PID" || status=$?
     CALC_PID=""
-    [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+    [ "$status" -eq "$expected" ] || fail "exit status $status after closing the window, expected $expected"
 }
+close_and_expect_success() { close_and_expect_status 0; }
