@@ -8,6 +8,7 @@
 #include "operators.hpp"
 #include "text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -84,6 +85,30 @@ std::string expand_carets(std::string_view text) {
         }
     }
     return out;
+}
+
+/**
+ * @brief A formula of the graph language at given x values.
+ * @param formula the rewritten formula
+ * @param xs where to evaluate it
+ * @return one value per x; a constant formula gives its value at every x
+ * @exception EvaluationError when the formula cannot be evaluated
+ */
+std::vector<double> values_at(const std::string& formula, std::span<const double> xs) {
+    const SampleVector at(xs.begin(), xs.end());
+    const Names names{
+        {"X", at},
+        {"x", at},
+        {"sqrt", GraphFunction{"sqrt", square_root}},
+    };
+    GraphValue y = eval_graph_expr(formula, names);
+    if (auto* vector = std::get_if<SampleVector>(&y)) return std::move(*vector);
+    if (const auto* fn = std::get_if<GraphFunction>(&y)) {
+        throw EvaluationError("Error: '" + std::string(fn->name) + "' is a function, not a formula in x.");
+    }
+    const double constant = std::holds_alternative<BigInt>(y) ? integer_to_double(std::get<BigInt>(y))
+                                                              : std::get<double>(y);
+    return std::vector<double>(xs.size(), constant);
 }
 
 }  // namespace
@@ -167,23 +192,15 @@ std::vector<double> graph_samples() {
 GraphOutcome prepare_graph(const std::string& expression) {
     GraphOutcome outcome;
     try {
+        std::string formula = rewrite_graph_text(expression);
         std::vector<double> xs = graph_samples();
-        const Names names{
-            {"X", xs},
-            {"x", xs},
-            {"sqrt", GraphFunction{"sqrt", square_root}},
-        };
-        GraphValue y = eval_graph_expr(rewrite_graph_text(expression), names);
-        if (auto* vector = std::get_if<SampleVector>(&y)) {
-            outcome.ys = std::move(*vector);
-        } else if (const auto* fn = std::get_if<GraphFunction>(&y)) {
-            throw EvaluationError("Error: '" + std::string(fn->name) + "' is a function, not a formula in x.");
-        } else {
-            const double constant = std::holds_alternative<BigInt>(y) ? integer_to_double(std::get<BigInt>(y))
-                                                                      : std::get<double>(y);
-            outcome.ys.assign(kGraphSampleCount, constant);
-        }
+        outcome.ys = values_at(formula, xs);
         outcome.xs = std::move(xs);
+        // Read again for every view: a few microseconds, far less than keeping a tree of it.
+        outcome.curve = [formula = std::move(formula)](std::span<const double> at, std::span<double> ys) {
+            const std::vector<double> values = values_at(formula, at);
+            std::copy(values.begin(), values.end(), ys.begin());
+        };
     } catch (const EvaluationError& error) {
         outcome.ys.clear();
         // The message may quote the display: it becomes one line of the trace.

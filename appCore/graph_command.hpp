@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +69,22 @@ std::string rewrite_graph_text(std::string_view display_text);
  */
 std::vector<double> graph_samples();
 
+/**
+ * @brief A formula ready to be evaluated at any x values.
+ * @details Writes f(xs[i]) to ys[i] for every i (the spans have the same
+ *          length); a value that is not finite is written as it is. The plot
+ *          window calls it again for every view, so a zoom never loses the curve.
+ */
+using CurveFunction = std::function<void(std::span<const double> xs, std::span<double> ys)>;
+
 /** @brief What prepare_graph() produced: the curve's points, or why there is none. */
 struct GraphOutcome {
     /** @brief The samples; empty on failure. */
     std::vector<double> xs;
     /** @brief The formula's value at each sample (may hold infinities and not-a-number); empty on failure. */
     std::vector<double> ys;
+    /** @brief The formula, for values at other x; empty on failure. */
+    CurveFunction curve;
     /** @brief The failure's message when the formula could not be evaluated. */
     std::optional<std::string> failure;
 };
