@@ -78,11 +78,14 @@ void PlotSession::resize(int width, int height) {
 }
 
 void PlotSession::wheel(Point pointer, double notches) {
+    if (!home_) return;  // without a plot there is no view to move
     const double factor = std::pow(kWheelZoomStep, notches);
     go_to(zoom_about(view_, plot_area(), pointer, factor, factor), false);
 }
 
-void PlotSession::drag(double dx, double dy) { go_to(pan_by(view_, plot_area(), dx, dy), false); }
+void PlotSession::drag(double dx, double dy) {
+    if (home_) go_to(pan_by(view_, plot_area(), dx, dy), false);
+}
 
 void PlotSession::set_band(const std::optional<Band>& band) {
     if (!home_) return;
@@ -92,7 +95,7 @@ void PlotSession::set_band(const std::optional<Band>& band) {
 
 bool PlotSession::zoom_to_band(Point a, Point b) {
     band_.reset();
-    const auto view = home_ ? zoom_to_rect(view_, plot_area(), a, b) : std::nullopt;
+    const auto view = home_ ? zoom_to_rect(view_, plot_area(), a, b) : std::optional<PlotView>();
     if (!view) {
         refresh_overlay();
         return false;
@@ -102,7 +105,9 @@ bool PlotSession::zoom_to_band(Point a, Point b) {
     return true;
 }
 
-void PlotSession::key(PlotKey key) { go_to(key_step(view_, plot_area(), key), false); }
+void PlotSession::key(PlotKey key) {
+    if (home_) go_to(key_step(view_, plot_area(), key), false);
+}
 
 void PlotSession::reset() {
     if (home_) go_to(*home_, false);

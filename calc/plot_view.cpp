@@ -53,7 +53,7 @@ constexpr std::array<KeyAction, 6> kKeyActions{{
  */
 long double gap_at(long double magnitude) {
     const double m = static_cast<double>(std::min(magnitude, kLargest));
-    if (m < DBL_MIN) return DBL_MIN;
+    if (!(m >= DBL_MIN)) return DBL_MIN;  // also a not-a-number, which ilogb cannot take
     return std::ldexp(1.0L, std::ilogb(m) - (DBL_MANT_DIG - 1));
 }
 
