@@ -206,6 +206,7 @@ public:
             pango_font_description_free(font);
         }
     }
+    /** @brief Releases the layouts and the context (the font map is the process's). */
     ~TextEngine() {
         for (PangoLayout* l : layouts_) g_object_unref(l);
         g_object_unref(context_);

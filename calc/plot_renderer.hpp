@@ -152,9 +152,12 @@ public:
      * @exception std::runtime_error when cairo cannot create the image.
      */
     explicit PlotRenderer(int width = kDefaultWidth, int height = kDefaultHeight);
+    /** @brief Frees the surfaces and layouts; the process's loaded fonts stay for the next renderer. */
     ~PlotRenderer();
-    PlotRenderer(PlotRenderer&&) noexcept;
-    PlotRenderer& operator=(PlotRenderer&&) noexcept;
+    /** @brief Takes over another renderer's image and fonts. @param other The renderer left empty. */
+    PlotRenderer(PlotRenderer&& other) noexcept;
+    /** @brief Takes over another renderer's image and fonts. @param other The renderer left empty. @return This. */
+    PlotRenderer& operator=(PlotRenderer&& other) noexcept;
     PlotRenderer(const PlotRenderer&) = delete;
     PlotRenderer& operator=(const PlotRenderer&) = delete;
 

@@ -35,8 +35,8 @@ const struct {
  * @brief A distance relative to an axis's width.
  * @param a One value.
  * @param b The other.
- * @param view The axis's width comes from here.
- * @return |a - b| / width of x.
+ * @param axis The axis whose width it is measured in.
+ * @return |a - b| / width of the axis.
  */
 double relative(double a, double b, const calc::plot::Range& axis) {
     return static_cast<double>(std::fabs(static_cast<long double>(a) - b) / calc::plot::span(axis));
