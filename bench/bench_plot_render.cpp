@@ -15,6 +15,8 @@
  *          first thing in its process:
  *
  *              bench_plot_render --benchmark_filter=BM_FirstGraphInProcess
+ *              bench_plot_render --benchmark_filter=BM_WarmUpText
+ *              bench_plot_render --benchmark_filter=BM_FirstGraphAfterWarmUp
  *              bench_plot_render --benchmark_filter=BM_TextStartup/pango
  *              bench_plot_render --benchmark_filter=BM_TextStartup/toy
  *
@@ -151,6 +153,31 @@ void BM_FirstGraphInProcess(benchmark::State& state) {
 BENCHMARK(BM_FirstGraphInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /**
+ * @brief The fonts loaded ahead by warm_up_text(), as the calculator can do
+ *        when idle after start-up. Only meaningful as the first benchmark of
+ *        its process (run it alone with a filter).
+ * @param state Benchmark state.
+ */
+void BM_WarmUpText(benchmark::State& state) {
+    for (auto _ : state) calc::plot::warm_up_text();
+}
+BENCHMARK(BM_WarmUpText)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/**
+ * @brief The first plot of a process whose fonts were loaded ahead (untimed).
+ *        Only meaningful as the first benchmark of its process.
+ * @param state Benchmark state.
+ */
+void BM_FirstGraphAfterWarmUp(benchmark::State& state) {
+    calc::plot::warm_up_text();
+    for (auto _ : state) {
+        PlotSession session = open_plot(formula(0));
+        benchmark::DoNotOptimize(session.image().pixels);
+    }
+}
+BENCHMARK(BM_FirstGraphAfterWarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/**
  * @brief A later "Graph" press: a new window's session with fonts already loaded.
  * @param state Benchmark state; range(0) picks the formula.
  */
@@ -197,6 +224,28 @@ void BM_ZoomStep(benchmark::State& state) {
     state.SetLabel(f.text);
 }
 BENCHMARK(BM_ZoomStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+/**
+ * @brief A wheel notch on a full-screen plot (1920 × 1080 image) of the
+ *        20-operator formula: four times the samples and pixels.
+ * @param state Benchmark state.
+ */
+void BM_ZoomStepFullScreen(benchmark::State& state) {
+    const Formula& f = formula(2);
+    static const std::vector<double> xs = graph_xs();
+    std::vector<double> ys(xs.size());
+    f.f(xs, ys);
+    PlotSession session(f.text, f.f, xs, ys, 1920, 1080);
+    const auto a = session.plot_area();
+    const calc::plot::Point centre{a.left + a.width / 2 + 0.5, a.top + a.height / 2 + 0.5};
+    double notch = 1;
+    for (auto _ : state) {
+        session.wheel(centre, notch);
+        notch = -notch;
+        benchmark::DoNotOptimize(session.image().pixels);
+    }
+}
+BENCHMARK(BM_ZoomStepFullScreen)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief One drag motion of a few pixels: sampled again and drawn.

@@ -756,6 +756,14 @@ struct PlotRenderer::Impl {
     }
 };
 
+void warm_up_text() {
+    const SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    const CairoPtr cr(cairo_create(surface.get()));
+    TextEngine text(cr.get());
+    // Digits, letters and the formula's symbols, so their glyphs are loaded as well.
+    for (const Font font : {Font::Title, Font::Label, Font::Note}) (void)text.measure(font, "f(x) = √0123456789.e+-…");
+}
+
 PlotRenderer::PlotRenderer(int width, int height) : impl_(std::make_unique<Impl>()) {
     impl_->make_surface(width, height);
 }

@@ -134,6 +134,17 @@ struct Band {
 };
 
 /**
+ * @brief Loads the fonts the plot draws with, so that a later first plot does
+ *        not pay for the font system's start-up.
+ * @details Optional. The first renderer of a process otherwise spends a few
+ *          milliseconds starting fontconfig and pango; the calculator can call
+ *          this once when it is idle after start-up (Tcl_DoWhenIdle), and the
+ *          first "Graph" press then costs what later ones do. Loaded fonts stay
+ *          loaded for the life of the process (of this thread).
+ */
+void warm_up_text();
+
+/**
  * @brief Renders plots into an image buffer it owns.
  * @details A moved-from renderer may only be destroyed or assigned to.
  *          Usage per frame: layout() to learn the plot area for a view (the
