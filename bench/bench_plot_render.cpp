@@ -114,15 +114,17 @@ struct Formula {
 };
 
 /**
- * @brief The formulas timed: a smooth curve, a pole, and an evaluator-like cost.
- * @param which 0: X**2, 1: 1/X, 2: 20 operators.
+ * @brief The formulas timed: a smooth curve, a pole, an evaluator-like cost,
+ *        and a worst case with more poles than pixel columns.
+ * @param which 0: X**2, 1: 1/X, 2: 20 operators, 3: tan(100X).
  * @return The formula.
  */
 const Formula& formula(std::int64_t which) {
-    static const std::array<Formula, 3> formulas{{
+    static const std::array<Formula, 4> formulas{{
         {"X**2", batch([](double x) { return x * x; })},
         {"1/X", batch([](double x) { return 1.0 / x; })},
         {"((X+1.5)*X-0.25)/(1+X*X)+…", twenty_operators},
+        {"tan(100X)", batch([](double x) { return std::tan(100 * x); })},
     }};
     return formulas.at(static_cast<std::size_t>(which));
 }
@@ -223,7 +225,7 @@ void BM_ZoomStep(benchmark::State& state) {
     }
     state.SetLabel(f.text);
 }
-BENCHMARK(BM_ZoomStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief A wheel notch on a full-screen plot (1920 × 1080 image) of the

@@ -324,6 +324,92 @@ bool labels_fit(const ThinnedTicks& t, bool horizontal) {
     return true;
 }
 
+/**
+ * @brief Hands the clipped curve to cairo, one stroke per unbroken piece, with
+ *        points that no pixel could show dropped.
+ * @details Near poles and jumps the bisection leaves thousands of points a
+ *          fraction of a pixel apart. Stroked as they are, in one path, cairo
+ *          spends tens of milliseconds on overlapping round joins; a point
+ *          closer than kMinStep to the last one kept changes nothing visible.
+ *          Each piece is stroked on its own, so its cost does not grow with
+ *          the number of other pieces.
+ */
+class Polyline {
+public:
+    /**
+     * @brief Starts with no piece open.
+     * @param cr The context, with the stroke style set.
+     */
+    explicit Polyline(cairo_t* cr) : cr_(cr) {}
+
+    /**
+     * @brief Adds a clipped segment; it continues the open piece when it starts where that ended.
+     * @param p Start, in pixels.
+     * @param q End, in pixels.
+     */
+    void segment(const LongPoint& p, const LongPoint& q) {
+        if (!open_ || p.x != end_.x || p.y != end_.y) {
+            end();
+            cairo_move_to(cr_, static_cast<double>(p.x), static_cast<double>(p.y));
+            kept_ = p;
+            open_ = true;
+        }
+        end_ = q;
+        pending_ = true;
+        if (std::hypot(q.x - kept_.x, q.y - kept_.y) >= kMinStep) put(q);
+    }
+
+    /**
+     * @brief A lone point, drawn as a dot.
+     * @param p The point, in pixels.
+     */
+    void dot(const LongPoint& p) {
+        end();
+        cairo_move_to(cr_, static_cast<double>(p.x), static_cast<double>(p.y));
+        cairo_line_to(cr_, static_cast<double>(p.x), static_cast<double>(p.y));
+        ++in_path_;
+    }
+
+    /** @brief Closes the open piece: its last point is always drawn. */
+    void end() {
+        if (!open_) return;
+        if (pending_) put(end_);
+        open_ = false;
+        if (in_path_ >= kStrokeBatch) flush();
+    }
+
+    /** @brief Strokes what the path holds. */
+    void flush() {
+        end();
+        if (in_path_ > 0) cairo_stroke(cr_);
+        in_path_ = 0;
+    }
+
+private:
+    /// Points closer than this to the last point kept are left out, in pixels.
+    static constexpr long double kMinStep = 0.25L;
+    /// Pieces are stroked together until the path holds this many points.
+    static constexpr int kStrokeBatch = 256;
+
+    /**
+     * @brief Extends the path to a point.
+     * @param p The point.
+     */
+    void put(const LongPoint& p) {
+        cairo_line_to(cr_, static_cast<double>(p.x), static_cast<double>(p.y));
+        kept_ = p;
+        pending_ = false;
+        ++in_path_;
+    }
+
+    cairo_t* cr_;         ///< The context.
+    bool open_ = false;   ///< A piece is being built.
+    bool pending_ = false; ///< end_ has not been put yet.
+    LongPoint kept_{};    ///< Last point put into the path.
+    LongPoint end_{};     ///< Where the open piece ends now.
+    int in_path_ = 0;     ///< Points in the path not yet stroked.
+};
+
 } // namespace
 
 /**
@@ -640,42 +726,33 @@ struct PlotRenderer::Impl {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 
+        Polyline line(cr);
         const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
         const auto finite = [&](std::size_t i) { return i < n && std::isfinite(curve.ys[i]) && std::isfinite(curve.xs[i]); };
-        bool pen_down = false;
-        LongPoint pen{0, 0};
         LongPoint previous{0, 0};
         for (std::size_t i = 0; i < n; ++i) {
             if (!finite(i)) {
-                pen_down = false;
+                line.end();
                 continue;
             }
             const LongPoint here = tx.at(curve.xs[i], curve.ys[i]);
             const bool joined = i > 0 && finite(i - 1);
             if (!joined && !finite(i + 1)) {
                 // A lone point between gaps: a dot, which a round cap draws for a zero-length line.
-                if (here.x >= x_lo && here.x <= x_hi && here.y >= y_lo && here.y <= y_hi) {
-                    cairo_move_to(cr, static_cast<double>(here.x), static_cast<double>(here.y));
-                    cairo_line_to(cr, static_cast<double>(here.x), static_cast<double>(here.y));
-                }
+                if (here.x >= x_lo && here.x <= x_hi && here.y >= y_lo && here.y <= y_hi) line.dot(here);
             } else if (joined) {
                 LongPoint p = previous;
                 LongPoint q = here;
                 if (clip_along(p, q, &LongPoint::y, &LongPoint::x, y_lo, y_hi) &&
                     clip_along(p, q, &LongPoint::x, &LongPoint::y, x_lo, x_hi)) {
-                    if (!pen_down || p.x != pen.x || p.y != pen.y) {
-                        cairo_move_to(cr, static_cast<double>(p.x), static_cast<double>(p.y));
-                    }
-                    cairo_line_to(cr, static_cast<double>(q.x), static_cast<double>(q.y));
-                    pen = q;
-                    pen_down = true;
+                    line.segment(p, q);
                 } else {
-                    pen_down = false;
+                    line.end();
                 }
             }
             previous = here;
         }
-        cairo_stroke(cr);
+        line.flush();
         cairo_restore(cr);
     }
 

@@ -28,6 +28,12 @@ constexpr long double kShrinking = 0.75L;
 /// A check that runs out of levels is continuous when its change shrank at
 /// this many levels in a row (steeper than doubles resolve, but continuous).
 constexpr int kShrinkingLevels = 2;
+/// A change at least this many times the level before counts as growing.
+constexpr long double kGrowing = 1.5L;
+/// A bracket whose ends lie beyond opposite edges of the view and whose change
+/// grew at this many levels in a row is a pole: decided without going on to
+/// the resolution of doubles, since nothing more of it could be seen.
+constexpr int kPoleLevels = 3;
 /// The end of a curve next to a gap is close enough when within this share of a pixel column.
 constexpr long double kEdgePixels = 1.0L / 16.0L;
 /// The share of samples at each end of the first view that may be outliers.
@@ -74,6 +80,7 @@ struct Task {
     long double change;             ///< Change of the followed half at the last level, in pixels
                                     ///< (for an edge search: how far f(a) moved last).
     int shrinking;                  ///< Levels in a row at which the change shrank.
+    int growing;                    ///< Levels in a row at which the change grew.
 };
 
 /**
@@ -148,7 +155,7 @@ public:
         if (finite0 && finite1) {
             const long double change = judge_.dy(y0, y1);
             if (change > kSteepPixels && !judge_.same_side_outside(y0, y1)) {
-                tasks_.push_back({false, i, x0, y0, x1, y1, change, 0});
+                tasks_.push_back({false, i, x0, y0, x1, y1, change, 0, 0});
             }
         } else if (finite0 != finite1) {
             add_edge(tasks_, i, finite0 ? x0 : x1, finite0 ? y0 : y1, finite0 ? x1 : x0);
@@ -183,7 +190,7 @@ private:
     void add_edge(std::vector<Task>& into, std::size_t i, double a, double fa, double b) {
         // Past the edge of the view the curve has already left it: nothing to find.
         if (judge_.outside(fa)) return;
-        into.push_back({true, i, a, fa, b, kBreak, kInfinity, 0});
+        into.push_back({true, i, a, fa, b, kBreak, kInfinity, 0, 0});
     }
 
     /**
@@ -240,7 +247,12 @@ private:
         const long double change = std::max(left, right);
         if (change <= kSmoothPixels || judge_.same_side_outside(t.fa, t.fb)) return;  // continuous
         t.shrinking = change <= kShrinking * t.change ? t.shrinking + 1 : 0;
+        t.growing = change >= kGrowing * t.change ? t.growing + 1 : 0;
         t.change = change;
+        if (t.growing >= kPoleLevels && judge_.outside(t.fa) && judge_.outside(t.fb)) {
+            found_.push_back({t.interval, t.a, kBreak, true});  // a pole; both sides have left the view
+            return;
+        }
         next_.push_back(t);
     }
 

@@ -16,7 +16,8 @@
  *          interval (and the curve is drawn across it, however steep); across
  *          a jump it stays and across a pole it grows, down to the resolution
  *          of doubles or kMaxRefinePasses levels, and the curve is left open
- *          there. Next to a value that is not finite (the edge of sqrt's
+ *          there. A pole is decided early once both ends of its bracket have
+ *          left the view on opposite sides while the change keeps growing. Next to a value that is not finite (the edge of sqrt's
  *          domain, a division by zero) the end of the curve is moved by
  *          bisection as close to the edge as a pixel can show.
  */
