@@ -38,7 +38,7 @@ constexpr double kRightPad = 20.0;
 /// Before labels are measured, x ticks are at least this many pixels apart.
 constexpr double kXTickSpacing = 50.0;
 /// Before labels are measured, y ticks are at least this many pixels apart.
-constexpr double kYTickSpacing = 36.0;
+constexpr double kYTickSpacing = 44.0;
 /// Blank space at least between neighbouring x labels.
 constexpr double kXLabelGap = 16.0;
 /// Blank space at least between neighbouring y labels.
