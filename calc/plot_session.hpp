@@ -53,7 +53,7 @@ public:
      *          continuity between neighbours checked by evaluating @p f
      *          between them); x spans the samples and y follows their bulk.
      * @param formula The formula as typed, for the title (UTF-8).
-     * @param f The formula as a batch function.
+     * @param f The formula as a batch function; kept and called on every change of view.
      * @param xs The samples' abscissas (the "Graph" key's 1000 from -10 to 10).
      * @param ys The formula's values there.
      * @param width Image width (see PlotRenderer).
