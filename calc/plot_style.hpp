@@ -80,7 +80,7 @@ inline constexpr int kMaxSide = 8192;
 
 /// Printed before the formula in the title.
 inline constexpr std::string_view kTitlePrefix = "f(x) = ";
-/// Stands for the part of a long formula left out of the title.
+/// Stands for the middle of a long formula, left out of the title.
 inline constexpr std::string_view kEllipsis = "…";
 /// Shown instead of a curve when no sample is finite.
 inline constexpr std::string_view kNothingToDraw = "Nothing to draw: the formula has no finite value at any sample.";

@@ -6,7 +6,7 @@
  *          printed from doubles, so they carry exactly the digits the step
  *          needs (0.1, 0.2, 0.3, never 0.30000000000000004). When telling the
  *          ticks apart would take long numbers (deep zoom far from zero), the
- *          common part is written once as an offset ("+3") and the ticks get
+ *          shared leading digits are written once as an offset ("+3") and the ticks get
  *          short labels ("1e-07", "2e-07"). Very large and very small
  *          magnitudes use exponent form ("1e+300", "2.5e-08").
  */

@@ -1,6 +1,6 @@
 /**
  * @file plot_view.hpp
- * @brief What part of the plane a plot shows, how it maps to pixels, and how
+ * @brief What region of the plane a plot shows, how it maps to pixels, and how
  *        the user moves it: zoom about the pointer, drag, rubber band, keys.
  * @details Pure functions on plain structs, free of any window system, so the
  *          Tk window only turns its events into calls and these can be tested
