@@ -1,0 +1,181 @@
+/**
+ * @file plot_session.hpp
+ * @brief One plot window's model: the formula, the view, the sampled curve and
+ *        the rendered image, driven by the window's events.
+ * @details The Tk window owns one PlotSession per window and maps its events
+ *          to these calls, then copies image() into its photo (see
+ *          plot_renderer.hpp for Tk_PhotoPutBlock):
+ *
+ *          | Event                          | Call                                   |
+ *          |--------------------------------|----------------------------------------|
+ *          | "Graph" pressed                | constructor, with the key's samples    |
+ *          | window resized (Configure)     | resize(width, height)                  |
+ *          | wheel up / down (Button-4/5)   | wheel(pointer, +1 / -1)                |
+ *          | drag (B1-Motion)               | drag(dx, dy) with the motion since the last event |
+ *          | rubber band being dragged      | set_band(Band{start, pointer})         |
+ *          | rubber band released           | zoom_to_band(start, pointer)           |
+ *          | "+" / "-" / arrow keys         | key(PlotKey::…)                        |
+ *          | Escape, double-click, "Reset"  | reset()                                |
+ *          | pointer motion (Motion)        | trace(pointer): marker and read-out    |
+ *          | pointer leaves (Leave)         | end_trace()                            |
+ *
+ *          Pointer positions are image pixels as real numbers: Tk's %x and %y
+ *          name a pixel, whose centre is (%x + 0.5, %y + 0.5). The plot area
+ *          for hit tests is plot_area(); the image should not be shown smaller
+ *          than kMinWidth × kMinHeight (wm minsize).
+ *
+ *          Every call that changes the view samples the formula again over the
+ *          new view, so the curve is exact at any zoom. When the formula throws
+ *          (std::exception), the call lets it through and the session keeps
+ *          the view and image it had. When no sample of the first view is
+ *          finite, the image shows a note and the navigation calls do nothing.
+ */
+#pragma once
+
+#include "plot_renderer.hpp"
+#include "plot_sampling.hpp"
+#include "plot_view.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace calc::plot {
+
+/**
+ * @brief The state of one plot window, free of any window system.
+ */
+class PlotSession {
+public:
+    /**
+     * @brief Shows the first view of a formula from the samples already computed.
+     * @details The curve is drawn through exactly these samples (with the
+     *          continuity between neighbours checked by evaluating @p f
+     *          between them); x spans the samples and y follows their bulk.
+     * @param formula The formula as typed, for the title (UTF-8).
+     * @param f The formula as a batch function; kept and called on every change of view.
+     * @param xs The samples' abscissas (the "Graph" key's 1000 from -10 to 10).
+     * @param ys The formula's values there.
+     * @param width Image width (see PlotRenderer).
+     * @param height Image height.
+     * @exception std::runtime_error when the image cannot be created; whatever @p f throws.
+     */
+    PlotSession(std::string formula, PlotFunction f, std::span<const double> xs, std::span<const double> ys,
+                int width = kDefaultWidth, int height = kDefaultHeight);
+
+    /** @brief The formula as typed. @return It. */
+    [[nodiscard]] const std::string& formula() const { return formula_; }
+    /** @brief Whether a plot is shown (false: the note that nothing is finite). @return True for a plot. */
+    [[nodiscard]] bool has_plot() const { return home_.has_value(); }
+    /** @brief The view shown. @return It (meaningless without a plot). */
+    [[nodiscard]] const PlotView& view() const { return view_; }
+    /** @brief The first view, which reset() returns to. @return It, or none without a plot. */
+    [[nodiscard]] const std::optional<PlotView>& home() const { return home_; }
+    /** @brief Where the view is drawn in the image; for mapping the pointer. @return The plot area. */
+    [[nodiscard]] const PixelRect& plot_area() const { return renderer_.frame().area; }
+    /** @brief The curve shown. @return Its points. */
+    [[nodiscard]] const Curve& curve() const { return curve_; }
+    /** @brief The image to show. @return The pixels. */
+    [[nodiscard]] PlotImage image() const { return renderer_.image(); }
+    /** @brief The renderer, for the frame's layout and PNG output. @return It. */
+    [[nodiscard]] const PlotRenderer& renderer() const { return renderer_; }
+
+    /**
+     * @brief Follows a new window size: same view, sampled for the new width.
+     * @details When the formula throws, the image still takes the new size and
+     *          shows the curve sampled before.
+     * @param width New image width.
+     * @param height New image height.
+     * @exception std::runtime_error when the image cannot be created; whatever the formula throws.
+     */
+    void resize(int width, int height);
+
+    /**
+     * @brief Wheel zoom about the pointer.
+     * @param pointer Pointer position in image pixels.
+     * @param notches Wheel notches; positive zooms in by kWheelZoomStep each.
+     * @exception Whatever the formula throws.
+     */
+    void wheel(Point pointer, double notches);
+
+    /**
+     * @brief Pans with the pointer.
+     * @param dx Pointer motion to the right since the last call, in pixels.
+     * @param dy Pointer motion downwards since the last call, in pixels.
+     * @exception Whatever the formula throws.
+     */
+    void drag(double dx, double dy);
+
+    /**
+     * @brief Shows the rubber band while it is dragged (or hides it).
+     * @param band The band in image pixels, or none.
+     */
+    void set_band(const std::optional<Band>& band);
+
+    /**
+     * @brief Zooms to the rubber band's rectangle and hides the band.
+     * @param a Where the drag started, in image pixels.
+     * @param b Where it ended.
+     * @return False when the rectangle was too small to be meant as a zoom.
+     * @exception Whatever the formula throws.
+     */
+    bool zoom_to_band(Point a, Point b);
+
+    /**
+     * @brief One keyboard step.
+     * @param key The key.
+     * @exception Whatever the formula throws.
+     */
+    void key(PlotKey key);
+
+    /**
+     * @brief Returns to the first view.
+     * @exception Whatever the formula throws.
+     */
+    void reset();
+
+    /**
+     * @brief Shows a given view (made drawable by clamp_view).
+     * @param view The view.
+     * @exception Whatever the formula throws.
+     */
+    void show(const PlotView& view);
+
+    /**
+     * @brief Traces the curve at the pointer's x: marker at (x, f(x)) with f
+     *        computed there, and the read-out.
+     * @param pointer Pointer position in image pixels.
+     * @param readout_in_image Whether the read-out is also drawn beside the marker.
+     * @return The read-out "x = …   f(x) = …", or none when the pointer is off
+     *         the plot area (the marker is then removed).
+     * @exception Whatever the formula throws.
+     */
+    std::optional<std::string> trace(Point pointer, bool readout_in_image = true);
+
+    /**
+     * @brief Removes the trace marker.
+     */
+    void end_trace();
+
+private:
+    /**
+     * @brief Samples and draws a view; commits it only when that succeeded.
+     * @param view The wanted view.
+     * @param force Draw even when the view is the one shown (after a resize).
+     */
+    void go_to(const PlotView& view, bool force);
+
+    /** @brief Puts the current marker and band over the frame. */
+    void refresh_overlay();
+
+    std::string formula_;           ///< The formula as typed.
+    PlotFunction f_;                ///< The formula.
+    PlotRenderer renderer_;         ///< Draws the image.
+    std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
+    PlotView view_{};               ///< The view shown.
+    Curve curve_;                   ///< The curve shown.
+    std::optional<Marker> marker_;  ///< The trace marker.
+    std::optional<Band> band_;      ///< The rubber band.
+};
+
+} // namespace calc::plot

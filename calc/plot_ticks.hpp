@@ -1,0 +1,121 @@
+/**
+ * @file plot_ticks.hpp
+ * @brief Tick positions and their labels, and the trace read-out, at any zoom.
+ * @details Ticks sit at whole multiples of a step of 1, 2 or 5 times a power
+ *          of ten. Labels are built from the integers behind the ticks, not
+ *          printed from doubles, so they carry exactly the digits the step
+ *          needs (0.1, 0.2, 0.3, never 0.30000000000000004). When telling the
+ *          ticks apart would take long numbers (deep zoom far from zero), the
+ *          shared leading digits are written once as an offset ("+3") and the ticks get
+ *          short labels ("1e-07", "2e-07"). Very large and very small
+ *          magnitudes use exponent form ("1e+300", "2.5e-08").
+ */
+#pragma once
+
+#include "plot_view.hpp"
+
+#include <string>
+#include <vector>
+
+namespace calc::plot {
+
+/**
+ * @brief A tick step: mantissa × 10^exponent with mantissa 1, 2 or 5.
+ */
+struct TickStep {
+    int mantissa; ///< 1, 2 or 5.
+    int exponent; ///< Power of ten.
+};
+
+/**
+ * @brief The ticks of one axis with their labels.
+ */
+struct AxisTicks {
+    TickStep step{1, 0};              ///< Distance between ticks.
+    std::vector<double> values;       ///< Tick positions, ascending, inside the axis.
+    std::vector<std::string> labels;  ///< One label per tick, to be read as offset + label.
+    std::string offset;               ///< Empty, or the signed value added to every label ("+3").
+};
+
+/// Labels needing more significant digits than this are written relative to an offset.
+inline constexpr int kMaxLabelDigits = 5;
+/// Magnitudes from 10^kFixedMinPower up to below 10^kFixedMaxPower are written
+/// without exponent; others as 2.5e-08 or 1e+300.
+inline constexpr int kFixedMinPower = -4;
+/// See kFixedMinPower.
+inline constexpr int kFixedMaxPower = 6;
+
+/**
+ * @brief The value of a step.
+ * @param step The step.
+ * @return mantissa × 10^exponent.
+ */
+long double step_value(TickStep step);
+
+/**
+ * @brief The smallest step of 1, 2 or 5 × 10^k that is at least a given size.
+ * @param least The smallest acceptable step, finite and positive.
+ * @return The step.
+ */
+TickStep step_at_least(long double least);
+
+/**
+ * @brief The next coarser step: 1 → 2 → 5 → 10.
+ * @param step A step.
+ * @return The next one.
+ */
+TickStep next_step(TickStep step);
+
+/**
+ * @brief The next finer step: 5 → 2 → 1 → 0.5.
+ * @param step A step.
+ * @return The one before it.
+ */
+TickStep previous_step(TickStep step);
+
+/**
+ * @brief The ticks of an axis at a given step, with labels and offset.
+ * @details Labels on one axis share their form: fixed notation with as many
+ *          decimals as the step has, or exponent notation with the digits each
+ *          value needs. When the labels would need more than kMaxLabelDigits
+ *          significant digits (the ticks are close together far from zero),
+ *          a round offset is chosen and each label shows only its distance
+ *          from it, so the labels stay short and distinct.
+ * @param axis The axis, lo < hi.
+ * @param step The step; more than 1000 ticks give an empty result.
+ * @return The ticks within the axis (ends included, with a tolerance of a
+ *         thousandth of a step for the rounding of the ends; such a tick is
+ *         placed on the end).
+ */
+AxisTicks make_ticks(const Range& axis, TickStep step);
+
+/**
+ * @brief A value with the digits that a given resolution can tell apart.
+ * @details The last digit written is at the largest power of ten not above
+ *          @p resolution, so values one resolution apart get different texts
+ *          and one digit fewer would not guarantee that. Magnitudes outside
+ *          10^kFixedMinPower .. 10^kFixedMaxPower use exponent form. Where the
+ *          resolution asks for all the digits a double has or more, the value's
+ *          shortest exact form is written (1e+300, not 1.0000000000000001e+300).
+ *          A value that rounds to
+ *          zero is "0"; not-a-number is "undefined"; infinities are "∞" and
+ *          "-∞".
+ * @param value The value.
+ * @param resolution The smallest difference that matters, positive.
+ * @return The text.
+ */
+std::string format_at_resolution(double value, long double resolution);
+
+/**
+ * @brief The trace read-out "x = …   f(x) = …" for a point on the curve.
+ * @details x gets the digits that tell neighbouring pixel columns apart, f(x)
+ *          those that tell neighbouring pixel rows apart.
+ * @param x The traced x.
+ * @param fx The function's value there (computed, not interpolated).
+ * @param view The view shown.
+ * @param area The plot area it is drawn in.
+ * @return The text.
+ */
+std::string format_readout(double x, double fx, const PlotView& view, const PixelRect& area);
+
+} // namespace calc::plot
