@@ -13,10 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build, the program and the tests need.
-PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev tklib
+PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev
           fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
           xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev
-          dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev)
+          dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev libxtst-dev)
 
 install_missing() {
     local missing=()

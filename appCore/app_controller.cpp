@@ -73,8 +73,7 @@ void AppController::graph(const std::string& expression) {
         ui->set_display(kSyntaxErrorDisplay);
         return;
     }
-    explained(true, expression,
-              [&] { ui->show_plot(std::string(kGraphTitlePrefix) + expression, outcome.xs, outcome.ys); });
+    explained(true, expression, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
 }
 
 CalculatorUI& AppController::window() {

@@ -27,9 +27,6 @@ inline constexpr double kGraphRangeStart = -10.0;
 /** @brief Last sample of the plotted range, reached exactly. */
 inline constexpr double kGraphRangeEnd = 10.0;
 
-/** @brief Start of a plot's title; the formula follows exactly as it was typed. */
-inline constexpr std::string_view kGraphTitlePrefix = "f(x) = ";
-
 /** @brief Start of the trace line written when a formula cannot be evaluated. */
 inline constexpr std::string_view kGraphFailurePrefix = "Chyba ve výrazu: ";
 

@@ -1,127 +1,125 @@
 /**
  * @file bench_plot.cpp
- * @brief Time from opening a plot window to the plot drawn on screen.
- * @details The first plot of a run also loads Plotchart (the calculator does
- *          not pay for it at start-up); its target is 80 ms. Later plots reuse
- *          the loaded package; their target is 20 ms. Each time ends after
- *          Tk's `update`, when the window is mapped and painted. Needs an X
+ * @brief Time from a press of "Graph" to the plot drawn on screen, and of a
+ *        zoom or pan step in an open plot window, on the real window and plot
+ *        window (Tk's `update` ends each timing, when the window is mapped and
+ *        painted).
+ * @details The first press of a process also starts the plot's font system;
+ *          it is timed once, as the first benchmark of the run. Needs an X
  *          display (run under xvfb-run).
  */
-#include "graph_command.hpp"
-#include "plot_window.hpp"
+#include "app_controller.hpp"
 #include "tcl_call.hpp"
-#include "tk_session.hpp"
 
 #include <benchmark/benchmark.h>
+#include <tk.h>
 
-#include <functional>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
 namespace tcl = calc::tcl;
 
-/**
- * @brief A Tk session that has already drawn text, as the calculator has before any plot.
- * @return The session.
- * @exception std::runtime_error when Tk cannot start (no display).
- */
-std::unique_ptr<calc::test::TkSession> new_tk() {
-    auto session = std::make_unique<calc::test::TkSession>();
-    tcl::call(session->interp(), "label", ".text", "-text", "0");
-    tcl::call(session->interp(), "update");
-    return session;
+/** @brief A stream that discards everything, so the trace costs no output. */
+std::ostream& nowhere() {
+    static std::ostream stream(nullptr);
+    return stream;
 }
 
-/** @brief The graph key's samples and a curve over them. */
-struct Curve {
-    std::string title;        ///< The plot's title.
-    std::vector<double> xs;   ///< The graph key's samples.
-    std::vector<double> ys;   ///< The curve's values.
-
-    /**
-     * @brief Samples a function.
-     * @param formula Its formula, for the title.
-     * @param f The function.
-     */
-    Curve(const std::string& formula, const std::function<double(double)>& f)
-        : title(std::string(calc::kGraphTitlePrefix) + formula), xs(calc::graph_samples()) {
-        for (const double x : xs) ys.push_back(f(x));
-    }
-};
-
-/** @brief The curves timed: one unbroken line, and two clipped branches. */
-const Curve& curve(int which) {
-    static const Curve parabola("X^2", [](double x) { return x * x; });
-    static const Curve pole("1/X", [](double x) { return 1.0 / x; });
-    return which == 0 ? parabola : pole;
+/** @brief The calculator, built once for the whole run, drawn, with X^2 in its display. */
+calc::AppController& calculator() {
+    static auto app = [] {
+        auto a = std::make_unique<calc::AppController>(calc::AppController::NoEventLoop{}, nowhere(), nowhere());
+        tcl::call(a->window().interp(), "update");
+        return a;
+    }();
+    return *app;
 }
 
 /**
- * @brief First plot of a fresh interpreter: Plotchart is loaded inside the timing.
- * @param state Benchmark state; range(0) picks the curve.
+ * @brief Presses one key as a click does and lets Tk draw what it changed.
+ * @param key the key's text
  */
-void BM_FirstPlot(benchmark::State& state) {
-    const Curve& c = curve(static_cast<int>(state.range(0)));
+void press_and_draw(const char* key) {
+    Tcl_Interp* in = calculator().window().interp();
+    tcl::call(in, "::calc::key", key);
+    tcl::call(in, "update");
+}
+
+/** @brief Closes every plot window, untimed. */
+void close_plots() {
+    Tcl_Interp* in = calculator().window().interp();
+    Tcl_EvalEx(in, "foreach w [winfo children .] {if {[winfo toplevel $w] eq $w} {destroy $w}}; update", -1,
+               TCL_EVAL_GLOBAL);
+}
+
+/**
+ * @brief The first Graph press of the process: the plot's fonts start inside the timing.
+ * @param state the benchmark state
+ */
+void BM_FirstGraphPress(benchmark::State& state) {
+    calculator().window().set_display("X^2");
+    for (auto _ : state) press_and_draw("Graph");
+    close_plots();
+    state.SetLabel("X^2");
+}
+BENCHMARK(BM_FirstGraphPress)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/**
+ * @brief A later Graph press; the window before it is closed untimed.
+ * @param state the benchmark state; range(0) picks the formula
+ */
+void BM_LaterGraphPress(benchmark::State& state) {
+    static const char* const kFormulas[] = {"X^2", "1/(X-1)", "sqrt(X)*X//1+3\u221AX-X^3/7+2^X/1000"};
+    const char* formula = kFormulas[state.range(0)];
+    calculator().window().set_display(formula);
     for (auto _ : state) {
         state.PauseTiming();
-        auto tk = new_tk();
+        close_plots();
         state.ResumeTiming();
-
-        calc::show_plot(tk->interp(), c.title, c.xs, c.ys);
-        tcl::call(tk->interp(), "update");
-
-        state.PauseTiming();
-        tk.reset();
-        state.ResumeTiming();
+        press_and_draw("Graph");
     }
-    state.SetLabel(c.title);
+    close_plots();
+    state.SetLabel(formula);
 }
-BENCHMARK(BM_FirstPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_LaterGraphPress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 /**
- * @brief A later plot: Plotchart already loaded; the window is closed untimed.
- * @param state Benchmark state; range(0) picks the curve.
+ * @brief One step of navigation in an open plot window: sample, draw, show.
+ * @param state the benchmark state; range(0): 0 wheel zoom, 1 drag pan
  */
-void BM_LaterPlot(benchmark::State& state) {
-    const Curve& c = curve(static_cast<int>(state.range(0)));
-    const auto tk = new_tk();
-    Tcl_Interp* interp = tk->interp();
-    calc::show_plot(interp, c.title, c.xs, c.ys);
-    tcl::call(interp, "update");
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Close the plot windows so they do not pile up.
-        Tcl_EvalEx(interp, "foreach w [winfo children .] {if {[winfo toplevel $w] eq $w} {destroy $w}}; update",
-                   -1, TCL_EVAL_GLOBAL);
-        state.ResumeTiming();
-
-        calc::show_plot(interp, c.title, c.xs, c.ys);
-        tcl::call(interp, "update");
+void BM_ViewStep(benchmark::State& state) {
+    calculator().window().set_display("1/(X-1)+X^2/10");
+    press_and_draw("Graph");
+    Tcl_Interp* in = calculator().window().interp();
+    std::string plot;
+    std::istringstream children(tcl::call(in, "winfo", "children", "."));
+    for (std::string w; children >> w;) {
+        if (tcl::call(in, "winfo", "toplevel", w) == w) plot = w;
     }
-    state.SetLabel(c.title);
-}
-BENCHMARK(BM_LaterPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-/**
- * @brief Redrawing an open window, as a zoom or a reset does.
- * @param state Benchmark state.
- */
-void BM_Redraw(benchmark::State& state) {
-    const Curve& c = curve(0);
-    const auto tk = new_tk();
-    Tcl_Interp* interp = tk->interp();
-    calc::show_plot(interp, c.title, c.xs, c.ys);
-    tcl::call(interp, "update");
-    const std::string command = tcl::call(interp, "lindex", tcl::call(interp, "info", "commands", "::calcplot::graph*"), 0);
+    const std::string image = plot + ".image";
+    const auto event = [&](const char* what, int x, int y) {
+        tcl::call(in, "event", "generate", image, what, "-x", x, "-y", y);
+        tcl::call(in, "update");
+    };
+    const bool wheel = state.range(0) == 0;
+    if (!wheel) event("<ButtonPress-1>", 300, 200);
+    int step = 0;
     for (auto _ : state) {
-        tcl::call(interp, command, "reset");
-        tcl::call(interp, "update");
+        const bool forth = ++step % 2 == 0;
+        if (wheel) {
+            event(forth ? "<Button-4>" : "<Button-5>", 330, 210);
+        } else {
+            event("<B1-Motion>", forth ? 300 : 340, 200);
+        }
     }
+    if (!wheel) event("<ButtonRelease-1>", 300, 200);
+    close_plots();
+    state.SetLabel(wheel ? "wheel zoom" : "drag pan");
 }
-BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ViewStep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-} // namespace
+}  // namespace

@@ -185,6 +185,20 @@ int refit_command(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[]) {
     return TCL_OK;
 }
 
+/**
+ * @brief Readies the plot windows once the calculator is drawn and idle.
+ * @param data the CalculatorUI
+ */
+void prepare_plots(ClientData data) {
+    auto* ui = static_cast<CalculatorUI*>(data);
+    try {
+        prepare_plot_windows(ui->interp());
+    } catch (const std::exception& e) {
+        // The first plot then does this work itself.
+        ui->report(std::string("Plot windows not prepared: ") + e.what());
+    }
+}
+
 /** @brief What watch_writable() calls, per descriptor; map nodes stay put, so Tcl may hold their address. */
 std::map<int, std::function<void()>>& writable_watches() {
     static std::map<int, std::function<void()>> watches;
@@ -268,9 +282,11 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
+    Tcl_DoWhenIdle(prepare_plots, this);
 }
 
 CalculatorUI::~CalculatorUI() {
+    Tcl_CancelIdleCall(prepare_plots, this);
     // Windows still open when the loop did not run to the end go with the interpreter.
     Tcl_Interp* in = root.get();
     if (Tk_MainWindow(in) != nullptr) {
@@ -279,6 +295,11 @@ CalculatorUI::~CalculatorUI() {
         } catch (const std::exception&) {
             // Nothing more to release: the interpreter is deleted next.
         }
+    }
+    // What the destruction left to do (closed plot windows giving back their
+    // state, requests still waiting to reach the X server) happens now, not
+    // in whatever loop runs next, or never.
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
     }
 }
 
@@ -440,9 +461,10 @@ int CalculatorUI::scaled(int pixels) const {
     return static_cast<int>(std::lround(pixels * scale_));
 }
 
-void CalculatorUI::show_plot(const std::string& title, const std::vector<double>& xs,
-                             const std::vector<double>& ys) {
-    calc::show_plot(root.get(), title, xs, ys);
+void CalculatorUI::show_plot(const std::string& formula, const std::vector<double>& xs,
+                             const std::vector<double>& ys,
+                             const std::function<void(std::span<const double>, std::span<double>)>& curve) {
+    calc::show_plot(root.get(), formula, curve, xs, ys);
 }
 
 void CalculatorUI::report(std::string_view line) {

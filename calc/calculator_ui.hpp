@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,13 +121,16 @@ public:
     /**
      * @brief Opens a plot window of its own beside the calculator.
      * @details Returns once the plot is drawn; the window lives on in the event
-     *          loop until the user closes it.
-     * @param title the plot's title
-     * @param xs abscissas, in sample order
-     * @param ys ordinates, one per abscissa; infinities and not-a-numbers break the line
-     * @exception std::runtime_error when the plot cannot be drawn
+     *          loop until the user closes it, and evaluates the formula again
+     *          for every view the user asks for.
+     * @param formula the formula as typed, for the titles
+     * @param xs the first samples' abscissas, in order
+     * @param ys the formula's values there; infinities and not-a-numbers leave gaps
+     * @param curve the formula at any x values
+     * @exception std::runtime_error when the plot cannot be drawn; whatever @p curve throws
      */
-    void show_plot(const std::string& title, const std::vector<double>& xs, const std::vector<double>& ys);
+    void show_plot(const std::string& formula, const std::vector<double>& xs, const std::vector<double>& ys,
+                   const std::function<void(std::span<const double>, std::span<double>)>& curve);
 
     /**
      * @brief Writes one failure report line.

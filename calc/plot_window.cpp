@@ -1,17 +1,20 @@
 /**
  * @file plot_window.cpp
- * @brief The plot window: a toplevel with a Plotchart xy-plot, a status line
- *        with the pointer's coordinates, rubber-band zoom and a way back to the
- *        full view.
- * @details The C++ side owns the samples and decides what is visible (axis
- *          ranges and clipping come from plot_scale); a small fixed Tcl helper
- *          does the widget work. Everything variable reaches Tcl as separate
- *          Tcl_Obj words, so the formula text is never read as script.
+ * @brief The plot window: a toplevel with the plot's image, a status line with
+ *        the trace read-out and a "Reset view" button.
+ * @details Tk events become calls on the window's PlotSession through one Tcl
+ *          command per window, built from object lists; the session redraws
+ *          into its own buffer and the window copies that into a photo image.
+ *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
+ *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
+ *          first view. + and -: zoom; arrows: pan.
  */
 #include "plot_window.hpp"
 
-#include "plot_scale.hpp"
-#include "plot_window_script.hpp"
+#include "plot_placement.hpp"
+#include "plot_renderer.hpp"
+#include "plot_session.hpp"
+#include "plot_style.hpp"
 #include "tcl_call.hpp"
 
 #include <tk.h>
@@ -19,267 +22,532 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
+#include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace calc {
-
 namespace {
 
-/// Key of the interpreter's marker that Plotchart and the helper are loaded.
-constexpr const char* kLoadedKey = "calcplot-loaded";
-/// Shown instead of a curve when no sample is finite.
-constexpr const char* kNothingToDraw = "Nothing to draw: the formula has no finite value at any sample.";
-/// Points of the curve closer than this many pixels to the drawn line are left
-/// out: the canvas draws whole pixels, so nobody can see them missing.
-constexpr double kPixelTolerance = 0.25;
-/// A zoom narrower than this share of the coordinates' magnitude is refused:
-/// the tick labels could no longer tell the ticks apart.
-constexpr double kFinestZoom = 1e-9;
+/** @brief The hidden one-pixel image that keeps the photo colour table of the calculator's screen. */
+constexpr const char* kColourKeeperPhoto = "calc_plot_colours";
+/** @brief The unmapped widget that shows kColourKeeperPhoto, which is what makes the table. */
+constexpr const char* kColourKeeperPath = ".plotcolours";
+/** @brief Key of the interpreter's table of open plot windows. */
+constexpr const char* kRegistryKey = "calc-plot-windows";
+/** @brief Class of every window of the program, so desktops group them with the calculator. */
+constexpr const char* kWindowClass = "Orlek-calc";
+/** @brief Starts the window manager's title; the whole formula follows. */
+constexpr std::string_view kWindowTitlePrefix = "Graph: ";
+/** @brief Background around the image and of the status line. */
+constexpr const char* kBackground = "#121212";
+/** @brief Text of the status line. */
+constexpr const char* kTextColour = "#F0F0F0";
+/** @brief Background of the button, as the calculator's keys. */
+constexpr const char* kButtonColour = "#2C2C2C";
+/** @brief Background of the button while pressed. */
+constexpr const char* kButtonPressedColour = "#3A3A3A";
+/** @brief Label of the button that returns to the first view. */
+constexpr const char* kResetLabel = "Reset view";
+/** @brief Shift's bit in the state of a pointer event. */
+constexpr int kShiftMask = ShiftMask;
+
+/** @brief What a drag with a button held does. */
+enum class DragMode { Idle, Pan, Band };
+
+class PlotWindow;
 
 /**
- * @brief Everything one plot window needs to redraw itself.
+ * @brief The pixel centre of an event's position, which the session works with.
+ * @param x the event's x
+ * @param y the event's y
+ * @return the centre of that pixel
  */
-struct PlotState {
-    Tcl_Interp* interp = nullptr;     ///< The interpreter owning the window.
-    std::string top;                  ///< Path of the toplevel.
-    std::string title;                ///< The plot's title.
-    std::vector<double> xs;           ///< Abscissas as given.
-    std::vector<double> ys;           ///< Ordinates as given.
-    std::optional<PlotView> full;     ///< The full view; empty when nothing is drawable.
-    PlotView view{};                  ///< What is shown now.
-};
+plot::Point pixel(double x, double y) { return {x + 0.5, y + 0.5}; }
 
 /**
- * @brief A Tcl list of doubles and empty words, the breaks between segments.
- * @param segments The visible pieces of the curve.
- * @param pick Which coordinate of each point to take.
- * @return A new list with reference count 0.
+ * @brief The window's Tcl command.
+ * @param data the PlotWindow
+ * @param interp the interpreter
+ * @param objc number of words
+ * @param objv the command, a subcommand and its numeric arguments
+ * @return TCL_OK, or TCL_ERROR with the reason
  */
-Tcl_Obj* coordinate_list(const std::vector<PlotSegment>& segments, double PlotPoint::*pick) {
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    const auto append = [&](Tcl_Obj* o) { Tcl_ListObjAppendElement(nullptr, list, o); };
-    bool first = true;
-    for (const auto& segment : segments) {
-        if (!first) append(Tcl_NewObj());
-        first = false;
-        for (const auto& p : segment) append(Tcl_NewDoubleObj(p.*pick));
-        // A line needs two points: a lone visible sample is drawn as a dot.
-        if (segment.size() == 1) append(Tcl_NewDoubleObj(segment.front().*pick));
+int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
+/** @brief The open plot windows of one interpreter, by toplevel path. */
+using Registry = std::map<std::string, std::unique_ptr<PlotWindow>>;
+
+/**
+ * @brief Frees the registry when the interpreter goes.
+ * @param data the Registry
+ */
+void delete_registry(ClientData data, Tcl_Interp*);
+
+/**
+ * @brief The interpreter's table of open plot windows, made on first use.
+ * @param interp the interpreter
+ * @return the table
+ */
+Registry& registry(Tcl_Interp* interp) {
+    auto* table = static_cast<Registry*>(Tcl_GetAssocData(interp, kRegistryKey, nullptr));
+    if (table == nullptr) {
+        table = new Registry;
+        Tcl_SetAssocData(interp, kRegistryKey, delete_registry, table);
     }
-    return list;
+    return *table;
 }
 
 /**
- * @brief An axis as Plotchart takes it: {min max step}.
- * @param a The axis.
- * @return A new list with reference count 0.
- */
-Tcl_Obj* axis_list(const AxisRange& a) {
-    return tcl::list({tcl::obj(a.min), tcl::obj(a.max), tcl::obj(a.step)});
-}
-
-/**
- * @brief Draws the state's current view into its window, or the note.
- * @param s The window's state.
- * @exception std::runtime_error when Tk or Plotchart fails.
- */
-void draw(const PlotState& s) {
-    if (!s.full) {
-        tcl::call(s.interp, "::calcplot::note", s.top, s.title, kNothingToDraw);
-        return;
-    }
-    tcl::call(s.interp, "::calcplot::draw_axes", s.top, s.title, axis_list(s.view.x), axis_list(s.view.y));
-    // The plotted area in pixels (x0 y0 x1 y1 ...) sets the scale for thinning the curve.
-    std::array<double, 4> area{};
-    Tcl_Obj** items = nullptr;
-    int count = 0;
-    Tcl_Obj* result = Tcl_GetObjResult(s.interp);
-    if (Tcl_ListObjGetElements(s.interp, result, &count, &items) != TCL_OK || count < 4) {
-        throw std::runtime_error("plot window: no plot area");
-    }
-    for (std::size_t i = 0; i < area.size(); ++i) {
-        if (Tcl_GetDoubleFromObj(s.interp, items[i], &area[i]) != TCL_OK) {
-            throw std::runtime_error(Tcl_GetStringResult(s.interp));
-        }
-    }
-    const double x_pixels = std::fabs(area[2] - area[0]) / (s.view.x.max - s.view.x.min);
-    const double y_pixels = std::fabs(area[3] - area[1]) / (s.view.y.max - s.view.y.min);
-    auto segments = clip_series(s.xs, s.ys, s.view);
-    for (auto& segment : segments) segment = simplify_segment(segment, x_pixels, y_pixels, kPixelTolerance);
-    tcl::call(s.interp, "::calcplot::draw_curve", s.top, coordinate_list(segments, &PlotPoint::x),
-              coordinate_list(segments, &PlotPoint::y));
-}
-
-/**
- * @brief Reads a double argument of the window command.
- * @param interp For the error message.
- * @param o The argument.
- * @return The value.
- * @exception std::invalid_argument when the argument is not a number.
- */
-double double_arg(Tcl_Interp* interp, Tcl_Obj* o) {
-    double v = 0.0;
-    if (Tcl_GetDoubleFromObj(interp, o, &v) != TCL_OK) throw std::invalid_argument(Tcl_GetStringResult(interp));
-    return v;
-}
-
-/**
- * @brief Axis for a dragged interval, or nothing when it is too narrow to show.
- * @param a One end.
- * @param b The other end.
- * @return The widened, round axis.
- */
-std::optional<AxisRange> zoom_axis(double a, double b) {
-    const double lo = std::min(a, b);
-    const double hi = std::max(a, b);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
-    if (hi - lo <= kFinestZoom * std::max({1.0, std::fabs(lo), std::fabs(hi)})) return std::nullopt;
-    return nice_axis(lo, hi);
-}
-
-/// One subcommand of a window's command.
-struct Subcommand {
-    std::string_view name;                                   ///< Its word.
-    int args;                                                ///< Arguments after the word.
-    void (*run)(PlotState&, Tcl_Obj* const* args);           ///< What it does.
-};
-
-/// The window command's subcommands: "zoom x0 x1 y0 y1", "reset" and "redraw".
-constexpr std::array<Subcommand, 3> kSubcommands{{
-    {"zoom", 4,
-     [](PlotState& s, Tcl_Obj* const* a) {
-         if (!s.full) return;
-         const auto x = zoom_axis(double_arg(s.interp, a[0]), double_arg(s.interp, a[1]));
-         const auto y = zoom_axis(double_arg(s.interp, a[2]), double_arg(s.interp, a[3]));
-         if (!x || !y) return;
-         s.view = PlotView{*x, *y};
-         draw(s);
-     }},
-    {"reset", 0,
-     [](PlotState& s, Tcl_Obj* const*) {
-         if (s.full) s.view = *s.full;
-         draw(s);
-     }},
-    {"redraw", 0, [](PlotState& s, Tcl_Obj* const*) { draw(s); }},
-}};
-
-/**
- * @brief The Tcl command of one plot window; no C++ exception leaves it.
- * @param data The window's PlotState.
- * @param interp The interpreter.
- * @param objc Number of words.
- * @param objv The words: the command, a subcommand and its arguments.
- * @return TCL_OK, or TCL_ERROR with a message in the result.
- */
-int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    auto& state = *static_cast<PlotState*>(data);
-    try {
-        if (objc >= 2) {
-            const std::string_view word = Tcl_GetString(objv[1]);
-            for (const auto& sub : kSubcommands) {
-                if (sub.name != word) continue;
-                if (objc - 2 != sub.args) break;
-                sub.run(state, objv + 2);
-                Tcl_ResetResult(interp);
-                return TCL_OK;
-            }
-        }
-        Tcl_WrongNumArgs(interp, 1, objv, "zoom x0 x1 y0 y1 | reset | redraw");
-    } catch (const std::exception& e) {
-        Tcl_SetObjResult(interp, tcl::obj(e.what()));
-    } catch (...) {
-        Tcl_SetObjResult(interp, tcl::obj("plot window: unknown failure"));
-    }
-    return TCL_ERROR;
-}
-
-/**
- * @brief Frees a window's state when its command is deleted (window closed or
- *        interpreter deleted).
- * @param data The PlotState.
- */
-void delete_state(ClientData data) { delete static_cast<PlotState*>(data); }
-
-/**
- * @brief Loads Plotchart and the helper into the interpreter on first use, so
- *        the calculator starts without paying for them.
- * @param interp The interpreter.
- * @exception std::runtime_error when Plotchart cannot be loaded.
- */
-void ensure_loaded(Tcl_Interp* interp) {
-    if (Tcl_GetAssocData(interp, kLoadedKey, nullptr) != nullptr) return;
-    const auto eval = [interp](const char* script) {
-        if (Tcl_EvalEx(interp, script, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
-            throw std::runtime_error(Tcl_GetStringResult(interp));
-        }
-    };
-    tcl::call(interp, "package", "require", "Plotchart");
-    eval(kPlotWindowScript);
-    // Any non-null pointer marks the interpreter; nothing is freed.
-    static int marker = 0;
-    Tcl_SetAssocData(interp, kLoadedKey, nullptr, &marker);
-}
-
-/**
- * @brief A window path and command name not used before in this process.
- * @return The number to build both from.
+ * @brief A number not used before for a window path in this process.
+ * @return the number
  */
 unsigned next_window_number() {
     static unsigned counter = 0;
     return ++counter;
 }
 
-} // namespace
+/**
+ * @brief One plot window: its widgets, its photo, its Tcl command and its session.
+ * @details Owned by the interpreter's registry; destroying the toplevel (the
+ *          user closing it, or the calculator going) removes the window's
+ *          command and photo and then the object itself.
+ */
+class PlotWindow {
+public:
+    /**
+     * @brief Draws the first view and builds the window around it (not yet shown).
+     * @param interp the interpreter
+     * @param number the window's number, for its path, command and photo names
+     * @param formula the formula as typed
+     * @param f the formula at any x
+     * @param xs the first samples
+     * @param ys the values there
+     * @exception std::runtime_error when Tk fails; whatever @p f throws
+     */
+    PlotWindow(Tcl_Interp* interp, unsigned number, const std::string& formula, const plot::PlotFunction& f,
+               const std::vector<double>& xs, const std::vector<double>& ys)
+        : interp_(interp),
+          top_(".plot" + std::to_string(number)),
+          image_(top_ + ".image"),
+          readout_(top_ + ".bar.readout"),
+          photo_name_("calc_plot" + std::to_string(number)),
+          command_("::calc::plot" + std::to_string(number)),
+          session_(formula, f, xs, ys) {}
 
-void show_plot(Tcl_Interp* interp, const std::string& title, const std::vector<double>& xs,
-               const std::vector<double>& ys) {
-    ensure_loaded(interp);
+    PlotWindow(const PlotWindow&) = delete;
+    PlotWindow& operator=(const PlotWindow&) = delete;
 
-    auto state = std::make_unique<PlotState>();
-    const unsigned n = next_window_number();
-    state->interp = interp;
-    state->top = ".graph" + std::to_string(n);
-    state->title = title;
-    state->xs = xs;
-    state->ys = ys;
-    // The x axis spans every sample, also those where the curve is undefined.
-    std::optional<std::pair<double, double>> x_span;
-    for (const double x : xs) {
-        if (!std::isfinite(x)) continue;
-        x_span = x_span ? std::pair{std::min(x_span->first, x), std::max(x_span->second, x)} : std::pair{x, x};
+    /** @brief Undoes what build() made that the toplevel's destruction does not. */
+    ~PlotWindow() {
+        Tcl_CancelIdleCall(forget, this);
+        if (command_made_) Tcl_DeleteCommand(interp_, command_.c_str());
+        if (photo_made_) delete_photo();
     }
-    const auto y_axis = choose_y_range(ys);
-    if (y_axis && x_span) {
-        const auto [lo, hi] = *x_span;
-        state->full = PlotView{hi > lo ? nice_axis(lo, hi) : nice_axis(lo - 1.0, hi + 1.0), *y_axis};
-        state->view = *state->full;
+
+    /** @brief Lets go of the interpreter, which is being deleted and takes everything with it. */
+    void abandon() { command_made_ = photo_made_ = false; }
+
+    /** @brief The toplevel's path. @return it */
+    const std::string& path() const { return top_; }
+
+    /**
+     * @brief Creates the widgets, bindings and photo, and shows the first image.
+     * @param title the window manager's title
+     * @exception std::runtime_error when Tk fails
+     */
+    void build(const std::string& title) {
+        Tcl_CreateObjCommand(interp_, command_.c_str(), window_command, this, nullptr);
+        command_made_ = true;
+        // Withdrawn until placed, so it never flashes over the calculator.
+        tcl::call(interp_, "toplevel", top_, "-class", kWindowClass, "-background", kBackground);
+        tcl::call(interp_, "wm", "withdraw", top_);
+        tcl::call(interp_, "wm", "title", top_, title);
+        tcl::call(interp_, "image", "create", "photo", photo_name_);
+        photo_made_ = true;
+        photo_ = Tk_FindPhoto(interp_, photo_name_.c_str());
+        if (photo_ == nullptr) throw std::runtime_error("plot window: no photo image");
+
+        // Every option that holds a command is set, so no X resource can attach code.
+        tcl::call(interp_, "label", image_, "-image", photo_name_, "-borderwidth", 0, "-highlightthickness", 0,
+                  "-padx", 0, "-pady", 0, "-background", kBackground);
+        const std::string bar = top_ + ".bar";
+        tcl::call(interp_, "frame", bar, "-background", kBackground);
+        tcl::call(interp_, "label", readout_, "-text", "", "-anchor", "w", "-font", "TkFixedFont",
+                  "-background", kBackground, "-foreground", kTextColour);
+        tcl::call(interp_, "button", bar + ".reset", "-text", kResetLabel, "-command", word_list({"reset"}),
+                  "-background", kButtonColour, "-foreground", kTextColour, "-activebackground",
+                  kButtonPressedColour, "-activeforeground", kTextColour, "-highlightthickness", 0, "-relief",
+                  "flat", "-borderwidth", 0, "-takefocus", 0, "-padx", 10);
+        tcl::call(interp_, "pack", bar, "-side", "bottom", "-fill", "x");
+        tcl::call(interp_, "pack", bar + ".reset", "-side", "right", "-padx", 6, "-pady", 4);
+        tcl::call(interp_, "pack", readout_, "-side", "left", "-padx", 8, "-fill", "x", "-expand", 1);
+        tcl::call(interp_, "pack", image_, "-side", "top", "-fill", "both", "-expand", 1);
+        bind_events();
+        put_image();
+
+        // Smallest size: the smallest image the plot draws, with the status line below it.
+        tcl::call(interp_, "update", "idletasks");
+        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", bar));
+        tcl::call(interp_, "wm", "minsize", top_, plot::kMinWidth, plot::kMinHeight + bar_height);
+
+        Tk_Window tkwin = Tk_NameToWindow(interp_, top_.c_str(), Tk_MainWindow(interp_));
+        if (tkwin == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
+        Tk_CreateEventHandler(tkwin, StructureNotifyMask, destroyed, this);
     }
 
-    const std::string command = "::calcplot::graph" + std::to_string(n);
-    PlotState* raw = state.release();
-    Tcl_CreateObjCommand(interp, command.c_str(), window_command, raw, delete_state);
+    /**
+     * @brief Places the window beside the calculator and shows it.
+     * @param already_open how many plot windows were open before this one
+     */
+    void show(int already_open) {
+        const auto number = [&](const char* what, const std::string& path) {
+            return std::stoi(tcl::call(interp_, "winfo", what, path));
+        };
+        // The calculator's outer rectangle: the window manager's frame is the
+        // difference between where the frame sits and where its inside does.
+        const int root_x = number("rootx", ".");
+        const int root_y = number("rooty", ".");
+        const int frame_x = number("x", ".");
+        const int frame_y = number("y", ".");
+        const int side = std::max(0, root_x - frame_x);
+        const int top_bar = std::max(0, root_y - frame_y);
+        const plot::ScreenRect calculator{frame_x, frame_y, number("width", ".") + 2 * side,
+                                          number("height", ".") + top_bar + side};
+        const plot::ScreenRect place = plot::place_plot_window(
+            calculator, number("reqwidth", top_) + 2 * side, number("reqheight", top_) + top_bar + side,
+            number("screenwidth", "."), number("screenheight", "."), already_open);
+        tcl::call(interp_, "wm", "geometry", top_, "+" + std::to_string(place.x) + "+" + std::to_string(place.y));
+        tcl::call(interp_, "wm", "deiconify", top_);
+        tcl::call(interp_, "focus", top_);
+    }
+
+    /** @brief What the window shows, for tests. @return its state */
+    PlotWindowState state() const {
+        PlotWindowState s{session_.view(), session_.home(), "", "", session_.plot_area(), session_.image().width,
+                          session_.image().height};
+        for (const plot::LabelBox& label : session_.renderer().frame().labels) {
+            if (label.role == plot::LabelRole::Title) s.title = label.text;
+        }
+        s.readout = tcl::call(interp_, readout_, "cget", "-text");
+        return s;
+    }
+
+    /** @brief The image's widget has a new size. @param width its width @param height its height */
+    void on_resize(double width, double height) {
+        const plot::PlotImage img = session_.image();
+        if (static_cast<int>(width) == img.width && static_cast<int>(height) == img.height) return;
+        session_.resize(static_cast<int>(width), static_cast<int>(height));
+        view_changed();
+    }
+
+    /** @brief Wheel notches at the pointer. @param at the pointer @param notches up is positive */
+    void on_wheel(plot::Point at, double notches) {
+        pointer_ = at;
+        session_.wheel(at, notches);
+        view_changed();
+    }
+
+    /**
+     * @brief A button went down over the image.
+     * @param at where
+     * @param mode pan (left button) or rubber band (right button, or the left with Shift)
+     */
+    void on_press(plot::Point at, DragMode mode) {
+        drag_ = session_.has_plot() && session_.plot_area().contains(at) ? mode : DragMode::Idle;
+        drag_start_ = drag_last_ = at;
+    }
+
+    /** @brief The pointer moved with a button held. @param at where it is now */
+    void on_drag(plot::Point at) {
+        pointer_ = at;
+        if (drag_ == DragMode::Pan) {
+            session_.drag(at.x - drag_last_.x, at.y - drag_last_.y);
+            drag_last_ = at;
+            view_changed();
+        } else if (drag_ == DragMode::Band) {
+            session_.set_band(plot::Band{drag_start_, at});
+            put_image();
+        }
+    }
+
+    /** @brief The button went up: a rubber band zooms to its rectangle. @param at where */
+    void on_release(plot::Point at) {
+        const DragMode mode = std::exchange(drag_, DragMode::Idle);
+        if (mode == DragMode::Band) {
+            if (!session_.zoom_to_band(drag_start_, at)) session_.set_band(std::nullopt);
+            view_changed();
+        }
+    }
+
+    /** @brief The pointer moved over the image. @param at where */
+    void on_motion(plot::Point at) {
+        pointer_ = at;
+        retrace();
+        put_image();
+    }
+
+    /** @brief The pointer left the image. */
+    void on_leave() {
+        pointer_.reset();
+        session_.end_trace();
+        show_readout("");
+        put_image();
+    }
+
+    /** @brief Back to the first view. */
+    void on_reset() {
+        session_.reset();
+        view_changed();
+    }
+
+    /** @brief One keyboard step of zoom or pan. @param key the step */
+    void on_key(plot::PlotKey key) {
+        session_.key(key);
+        view_changed();
+    }
+
+private:
+    /** @brief An event's binding: the event, the subcommand and the fields Tk substitutes. */
+    struct Binding {
+        const char* event;                       ///< Tk's event pattern
+        std::initializer_list<const char*> words; ///< the subcommand and its % fields
+    };
+
+    /**
+     * @brief A call of this window's command as a Tcl list: for bindings and the button.
+     * @param words the subcommand and its arguments
+     * @return a new list object
+     */
+    Tcl_Obj* word_list(std::initializer_list<const char*> words) const {
+        Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+        Tcl_ListObjAppendElement(nullptr, list, tcl::obj(command_));
+        for (const char* w : words) Tcl_ListObjAppendElement(nullptr, list, tcl::obj(w));
+        return list;
+    }
+
+    /** @brief Binds the pointer on the image and the keys on the whole window. */
+    void bind_events() {
+        // A bound script is this window's command with the event's numbers: no other text gets in.
+        const Binding on_image[] = {
+            {"<Configure>", {"resize", "%w", "%h"}},
+            {"<Button-4>", {"wheel", "%x", "%y", "1"}},
+            {"<Button-5>", {"wheel", "%x", "%y", "-1"}},
+            {"<ButtonPress-1>", {"press", "%x", "%y", "%s"}},
+            {"<ButtonPress-3>", {"bandpress", "%x", "%y"}},
+            {"<B1-Motion>", {"drag", "%x", "%y"}},
+            {"<B3-Motion>", {"drag", "%x", "%y"}},
+            {"<ButtonRelease-1>", {"release", "%x", "%y"}},
+            {"<ButtonRelease-3>", {"release", "%x", "%y"}},
+            {"<Double-Button-1>", {"reset"}},
+            {"<Motion>", {"trace", "%x", "%y"}},
+            {"<Leave>", {"leave"}},
+        };
+        for (const Binding& b : on_image) tcl::call(interp_, "bind", image_, b.event, word_list(b.words));
+        const Binding on_keys[] = {
+            {"<Key-Escape>", {"reset"}},     {"<Key-plus>", {"zoomin"}},    {"<Key-KP_Add>", {"zoomin"}},
+            {"<Key-equal>", {"zoomin"}},     {"<Key-minus>", {"zoomout"}},  {"<Key-KP_Subtract>", {"zoomout"}},
+            {"<Key-Left>", {"left"}},        {"<Key-Right>", {"right"}},    {"<Key-Up>", {"vertical", "1"}},
+            {"<Key-Down>", {"vertical", "-1"}},
+        };
+        for (const Binding& b : on_keys) tcl::call(interp_, "bind", top_, b.event, word_list(b.words));
+    }
+
+    /**
+     * @brief Follows the toplevel's destruction: the window gives back what it made.
+     * @details Runs inside Tk's event dispatch, so the object is freed once that returns.
+     * @param data the PlotWindow
+     * @param event the structure event
+     */
+    static void destroyed(ClientData data, XEvent* event) {
+        if (event->type != DestroyNotify) return;
+        auto* window = static_cast<PlotWindow*>(data);
+        Tcl_DoWhenIdle(forget, window);
+    }
+
+    /**
+     * @brief Removes a closed window from its interpreter's table, which frees it.
+     * @param data the PlotWindow
+     */
+    static void forget(ClientData data) {
+        auto* window = static_cast<PlotWindow*>(data);
+        registry(window->interp_).erase(window->top_);
+    }
+
+    /** @brief Deletes the photo image; it may already be gone with the interpreter. */
+    void delete_photo() {
+        Tcl_Obj* words[] = {tcl::obj("image"), tcl::obj("delete"), tcl::obj(photo_name_)};
+        for (Tcl_Obj* o : words) Tcl_IncrRefCount(o);
+        Tcl_EvalObjv(interp_, 3, words, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* o : words) Tcl_DecrRefCount(o);
+        Tcl_ResetResult(interp_);
+    }
+
+    /** @brief Copies the session's image into the photo, which Tk then shows. */
+    void put_image() {
+        const plot::PlotImage img = session_.image();
+        Tk_PhotoImageBlock block{};
+        block.pixelPtr = const_cast<unsigned char*>(img.pixels);
+        block.width = img.width;
+        block.height = img.height;
+        block.pitch = img.stride;
+        block.pixelSize = 4;
+        block.offset[0] = plot::kPixelOffsets.red;
+        block.offset[1] = plot::kPixelOffsets.green;
+        block.offset[2] = plot::kPixelOffsets.blue;
+        // The image is opaque: an alpha offset past the pixel tells Tk so, which spares
+        // it a scan of every pixel's alpha for transparent areas.
+        block.offset[3] = block.pixelSize;
+        int shown_width = 0;
+        int shown_height = 0;
+        Tk_PhotoGetSize(photo_, &shown_width, &shown_height);
+        // Putting the block grows the photo by itself; only a smaller image needs a new size first.
+        const bool shrinks = img.width < shown_width || img.height < shown_height;
+        if ((shrinks && Tk_PhotoSetSize(interp_, photo_, img.width, img.height) != TCL_OK) ||
+            Tk_PhotoPutBlock(interp_, photo_, &block, 0, 0, img.width, img.height, TK_PHOTO_COMPOSITE_SET) !=
+                TCL_OK) {
+            throw std::runtime_error(Tcl_GetStringResult(interp_));
+        }
+    }
+
+    /** @brief After the view moved: the read-out follows at once, then the image is shown. */
+    void view_changed() {
+        retrace();
+        put_image();
+    }
+
+    /** @brief Traces the curve again at the pointer's last position over the image. */
+    void retrace() {
+        if (!pointer_ || !session_.has_plot()) return;
+        const std::optional<std::string> readout = session_.trace(*pointer_, false);
+        show_readout(readout.value_or(""));
+    }
+
+    /**
+     * @brief Sets the status line's read-out.
+     * @param text the read-out, or "" for none
+     */
+    void show_readout(const std::string& text) { tcl::call(interp_, readout_, "configure", "-text", text); }
+
+    Tcl_Interp* interp_;                  ///< the calculator's interpreter
+    std::string top_;                     ///< the toplevel's path
+    std::string image_;                   ///< path of the label showing the photo
+    std::string readout_;                 ///< path of the read-out label
+    std::string photo_name_;              ///< the photo image's name
+    std::string command_;                 ///< the window's Tcl command
+    plot::PlotSession session_;           ///< the view, the curve and the image
+    Tk_PhotoHandle photo_ = nullptr;      ///< the photo, once made
+    bool command_made_ = false;           ///< whether command_ exists
+    bool photo_made_ = false;             ///< whether the photo exists
+    std::optional<plot::Point> pointer_;  ///< the pointer over the image, for tracing after a view change
+    DragMode drag_ = DragMode::Idle;      ///< what the held button does
+    plot::Point drag_start_{};            ///< where the drag began
+    plot::Point drag_last_{};             ///< where the drag was at its last event
+};
+
+/** @brief One subcommand of a window's command: its name, argument count and action. */
+struct Subcommand {
+    std::string_view name;                                     ///< its word
+    int args;                                                  ///< numbers after it
+    void (*run)(PlotWindow&, const std::array<double, 3>& a);  ///< its action on them
+};
+
+/** @brief Everything the bindings and the button ask of a window. */
+constexpr std::array<Subcommand, 14> kSubcommands{{
+    {"resize", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_resize(a[0], a[1]); }},
+    {"wheel", 3, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_wheel(pixel(a[0], a[1]), a[2]); }},
+    {"press", 3, [](PlotWindow& w, const std::array<double, 3>& a) {
+         const bool shift = (static_cast<int>(a[2]) & kShiftMask) != 0;
+         w.on_press(pixel(a[0], a[1]), shift ? DragMode::Band : DragMode::Pan);
+     }},
+    {"bandpress", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_press(pixel(a[0], a[1]), DragMode::Band); }},
+    {"drag", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_drag(pixel(a[0], a[1])); }},
+    {"release", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_release(pixel(a[0], a[1])); }},
+    {"trace", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_motion(pixel(a[0], a[1])); }},
+    {"leave", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_leave(); }},
+    {"reset", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_reset(); }},
+    {"zoomin", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::ZoomIn); }},
+    {"zoomout", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::ZoomOut); }},
+    {"left", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::PanLeft); }},
+    {"right", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::PanRight); }},
+    {"vertical", 1, [](PlotWindow& w, const std::array<double, 3>& a) {
+         w.on_key(a[0] > 0 ? plot::PlotKey::PanUp : plot::PlotKey::PanDown);
+     }},
+}};
+
+int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto& window = *static_cast<PlotWindow*>(data);
     try {
-        tcl::call(interp, "::calcplot::open_window", raw->top, command, "Graph: " + raw->title);
+        if (objc >= 2) {
+            const std::string_view word = Tcl_GetString(objv[1]);
+            for (const Subcommand& sub : kSubcommands) {
+                if (sub.name != word) continue;
+                if (objc - 2 != sub.args) break;
+                std::array<double, 3> args{};
+                for (std::size_t i = 0; i < static_cast<std::size_t>(sub.args); ++i) {
+                    if (Tcl_GetDoubleFromObj(interp, objv[2 + i], &args[i]) != TCL_OK) return TCL_ERROR;
+                }
+                sub.run(window, args);
+                Tcl_ResetResult(interp);
+                return TCL_OK;
+            }
+        }
+        Tcl_WrongNumArgs(interp, 1, objv, "subcommand ?number ...?");
+    } catch (const std::exception& e) {
+        Tcl_SetObjResult(interp, tcl::obj(std::string("plot window: ") + e.what()));
     } catch (...) {
-        Tcl_DeleteCommand(interp, command.c_str());
-        throw;
+        Tcl_SetObjResult(interp, tcl::obj("plot window: unknown failure"));
     }
+    return TCL_ERROR;
+}
+
+void delete_registry(ClientData data, Tcl_Interp*) {
+    auto* table = static_cast<Registry*>(data);
+    for (auto& [path, window] : *table) window->abandon();
+    delete table;
+}
+
+}  // namespace
+
+void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
+               const std::vector<double>& xs, const std::vector<double>& ys) {
+    Registry& open = registry(interp);
+    const int already_open = static_cast<int>(open.size());
+    auto window = std::make_unique<PlotWindow>(interp, next_window_number(), formula, f, xs, ys);
+    PlotWindow& w = *window;
+    const std::string path = w.path();
+    open.emplace(path, std::move(window));
     try {
-        draw(*raw);
+        w.build(std::string(kWindowTitlePrefix) + std::string(plot::kTitlePrefix) + formula);
+        w.show(already_open);
     } catch (...) {
-        // Destroying the window also deletes its command and state; keep the
-        // drawing error as the message, not whatever the clean-up leaves.
-        const std::string message = Tcl_GetStringResult(interp);
-        Tcl_Obj* destroy[] = {tcl::obj("destroy"), tcl::obj(raw->top)};
+        // Keep the failure's own words, not whatever the clean-up leaves behind.
+        const std::string reason = Tcl_GetStringResult(interp);
+        Tcl_Obj* destroy[] = {tcl::obj("destroy"), tcl::obj(path)};
         for (Tcl_Obj* o : destroy) Tcl_IncrRefCount(o);
         Tcl_EvalObjv(interp, 2, destroy, TCL_EVAL_GLOBAL);
         for (Tcl_Obj* o : destroy) Tcl_DecrRefCount(o);
-        throw std::runtime_error(message);
+        open.erase(path);
+        throw;
     }
 }
 
-} // namespace calc
+void prepare_plot_windows(Tcl_Interp* interp) {
+    if (Tk_MainWindow(interp) == nullptr) return;
+    if (tcl::call(interp, "winfo", "exists", kColourKeeperPath) == "0") {
+        tcl::call(interp, "image", "create", "photo", kColourKeeperPhoto, "-width", 1, "-height", 1);
+        tcl::call(interp, "label", kColourKeeperPath, "-image", kColourKeeperPhoto);
+    }
+    plot::warm_up_text();
+}
+
+std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
+    const Registry& open = registry(interp);
+    const auto found = open.find(toplevel);
+    if (found == open.end()) return std::nullopt;
+    return found->second->state();
+}
+
+}  // namespace calc

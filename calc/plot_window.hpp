@@ -1,32 +1,71 @@
 /**
  * @file plot_window.hpp
- * @brief The plot window behind the "Graph" key: one Tk toplevel per plot,
- *        drawn with Plotchart, with a pointer read-out and rubber-band zoom.
+ * @brief The plot window behind the "Graph" key: a Tk toplevel showing the
+ *        image of a plot session, with zoom, pan, trace and a way back.
+ * @details The window only maps Tk's events to a calc::plot::PlotSession and
+ *          copies the session's image into a Tk photo; sampling, axes and
+ *          drawing live in the Tk-free plot library. Every window keeps its
+ *          state in C++ and gives back everything it created when it closes.
  */
 #pragma once
 
+#include "plot_sampling.hpp"
+#include "plot_view.hpp"
+
 #include <tcl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace calc {
 
 /**
- * @brief Opens a new plot window showing the curve through (xs[k], ys[k]).
- * @details Each call opens a toplevel of its own in the interpreter's Tk
- *          application and returns as soon as it is drawn; the window lives on
- *          in the event loop until the user closes it. The title reaches Tk as
- *          data, never as script. Samples that are infinite or not a number
- *          break the line. When no sample is finite the window shows a short
- *          note instead of a curve. Plotchart is loaded on the first call.
- * @param interp An interpreter with Tk loaded.
- * @param title The plot's title.
- * @param xs Abscissas, in sample order.
- * @param ys Ordinates, one per abscissa.
- * @exception std::runtime_error with Tcl's error text when Tk or Plotchart fails.
+ * @brief Opens a new plot window beside the calculator and draws the curve.
+ * @details Returns once the plot is drawn; the window lives on in the event
+ *          loop until the user closes it. The formula reaches Tk as data, never
+ *          as script.
+ * @param interp the calculator's interpreter, with Tk loaded
+ * @param formula the formula as the user typed it, for the titles
+ * @param f the formula at any x values, called again for every view
+ * @param xs the first samples' abscissas, in order
+ * @param ys the formula's values there; infinities and not-a-numbers leave gaps
+ * @exception std::runtime_error with Tk's reason when the window cannot be made;
+ *            whatever @p f throws
  */
-void show_plot(Tcl_Interp* interp, const std::string& title, const std::vector<double>& xs,
-               const std::vector<double>& ys);
+void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
+               const std::vector<double>& xs, const std::vector<double>& ys);
 
-} // namespace calc
+/**
+ * @brief Readies, while the calculator waits for its first key, what the first
+ *        plot window would otherwise spend most of its time on.
+ * @details Tk makes a photo image's colour table for a screen on first use,
+ *          asking the X server for every level of red, green and blue in turn
+ *          (tens of milliseconds), and frees it again with the last image
+ *          shown; a hidden image of one pixel keeps one for the whole run. The
+ *          plot's font system starts here too. Call it when idle, once the
+ *          calculator is drawn, so start-up does not wait for it.
+ * @param interp the calculator's interpreter, with its main window
+ */
+void prepare_plot_windows(Tcl_Interp* interp);
+
+/** @brief What a plot window shows, for tests. */
+struct PlotWindowState {
+    plot::PlotView view;                ///< the view shown
+    std::optional<plot::PlotView> home; ///< the first view; none when nothing is finite
+    std::string title;                  ///< the title drawn in the plot (shortened when long)
+    std::string readout;                ///< the pointer read-out under the plot
+    plot::PixelRect area;               ///< where the view is drawn in the image, in pixels
+    int image_width;                    ///< width of the plot image
+    int image_height;                   ///< height of the plot image
+};
+
+/**
+ * @brief What one plot window shows now.
+ * @param interp the calculator's interpreter
+ * @param toplevel the plot window's path
+ * @return its state, or none when no plot window has that path
+ */
+std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel);
+
+}  // namespace calc

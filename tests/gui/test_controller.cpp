@@ -4,6 +4,7 @@
  *        shows, the trace on standard output and the reports on standard error.
  */
 #include "controller_fixture.hpp"
+#include "plot_window.hpp"
 #include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,6 @@ protected:
         app.window().set_display(display);
         press(key);
         return app.window().display_text();
-    }
-
-    /** @brief Texts and item types drawn on every canvas below a window. */
-    std::vector<std::string> canvas_items(const std::string& window) {
-        Tcl_Interp* in = app.window().interp();
-        std::vector<std::string> items;
-        std::vector<std::string> pending{window};
-        while (!pending.empty()) {
-            const std::string w = pending.back();
-            pending.pop_back();
-            if (tcl::call(in, "winfo", "class", w) == "Canvas") {
-                std::istringstream ids(tcl::call(in, w, "find", "all"));
-                for (std::string id; ids >> id;) {
-                    const std::string type = tcl::call(in, w, "type", id);
-                    items.push_back(type == "text" ? tcl::call(in, w, "itemcget", id, "-text") : type);
-                }
-            }
-            std::istringstream kids(tcl::call(in, "winfo", "children", w));
-            for (std::string k; kids >> k;) pending.push_back(k);
-        }
-        return items;
     }
 };
 
@@ -91,9 +71,10 @@ TEST_F(ControllerTest, GraphOpensOnePlotWindowPerPressAndKeepsTheDisplay) {
     tcl::call(app.window().interp(), "update");
     auto windows = plot_windows();
     ASSERT_EQ(windows.size(), 1u);
-    const auto items = canvas_items(windows[0]);
-    EXPECT_NE(std::find(items.begin(), items.end(), "f(x) = X^2"), items.end());
-    EXPECT_NE(std::find(items.begin(), items.end(), "line"), items.end());
+    const auto drawn = calc::plot_window_state(app.window().interp(), windows[0]);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(drawn->title, "f(x) = X^2");
+    EXPECT_TRUE(drawn->home.has_value());  // a curve, not the note for nothing finite
 
     EXPECT_EQ(after("3√X", "Graph"), "3√X");
     EXPECT_EQ(plot_windows().size(), 2u);

@@ -1,300 +1,279 @@
 /**
  * @file test_plot_window.cpp
- * @brief The plot window on real Tk and Plotchart: title, axes and line, gaps,
- *        the note for an empty curve, clipping to the axes, pointer read-out,
- *        zoom and the way back, and clean-up when a window closes.
+ * @brief The plot window on real Tk: where it opens, its titles, zoom, pan,
+ *        rubber band, keys, reset, the trace read-out, resizing, and giving
+ *        back everything it made when it closes.
  */
-#include "graph_command.hpp"
+#include "controller_fixture.hpp"
+#include "plot_placement.hpp"
+#include "plot_style.hpp"
 #include "plot_window.hpp"
-#include "tcl_call.hpp"
 
 #include <gtest/gtest.h>
-// After gtest: Tk's X11 headers define macros (None) that gtest's own names would collide with.
-#include "tk_session.hpp"
-#include <tcl.h>
-#include <tk.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace tcl = calc::tcl;
+using calc::PlotWindowState;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-/** @brief A Tk application of its own, whose binding errors fail the test. */
-class PlotWindowTest : public testing::Test {
+/** @brief The calculator with plot windows opened by its own Graph key. */
+class PlotWindowTest : public ControllerFixture {
 protected:
-    calc::test::TkSession tk;
-    Tcl_Interp* interp = tk.interp();
+    Tcl_Interp* in = app.window().interp();
 
-    void SetUp() override {
-        // Errors in bindings only reach Tk's background error handler; keep them for TearDown.
-        tcl::call(interp, "proc", "bgerror", "message", "lappend ::background_errors $message");
+    void TearDown() override { EXPECT_EQ(reports.str(), "") << "a binding or a press failed"; }
+
+    /** @brief Presses Graph on a display text; returns the new plot window's path. */
+    std::string graph(const std::string& formula) {
+        const auto before = plot_windows();
+        app.window().set_display(formula);
+        press("Graph");
+        tcl::call(in, "update");
+        const auto after = plot_windows();
+        EXPECT_EQ(after.size(), before.size() + 1) << formula;
+        return after.empty() ? "" : after.back();
     }
 
-    void TearDown() override {
-        const char* errors = Tcl_GetVar(interp, "::background_errors", TCL_GLOBAL_ONLY);
-        EXPECT_EQ(errors, nullptr) << errors;
-    }
-
-    /** @brief The graph key's samples. */
-    static std::vector<double> samples() { return calc::graph_samples(); }
-
-    /** @brief A function over the samples. */
-    static std::vector<double> values(const std::function<double(double)>& f) {
+    /** @brief Opens a plot of a C++ function through the window's own call. */
+    std::string plot_of(const std::string& formula, double (*f)(double)) {
+        std::vector<double> xs;
         std::vector<double> ys;
-        for (const double x : samples()) ys.push_back(f(x));
-        return ys;
+        for (int k = 0; k < 1000; ++k) xs.push_back(k == 999 ? 10.0 : -10.0 + k * 20.0 / 999.0);
+        for (const double x : xs) ys.push_back(f(x));
+        const auto before = plot_windows();
+        calc::show_plot(in, formula,
+                        [f](std::span<const double> at, std::span<double> out) {
+                            for (std::size_t i = 0; i < at.size(); ++i) out[i] = f(at[i]);
+                        },
+                        xs, ys);
+        tcl::call(in, "update");
+        const auto after = plot_windows();
+        return after.size() > before.size() ? after.back() : "";
     }
 
-    /** @brief Words of a Tcl list result. */
-    std::vector<std::string> words(const std::string& list) {
-        Tcl_Obj* o = tcl::obj(list);
-        Tcl_IncrRefCount(o);
-        int n = 0;
-        Tcl_Obj** items = nullptr;
-        Tcl_ListObjGetElements(nullptr, o, &n, &items);
-        std::vector<std::string> out;
-        for (int i = 0; i < n; ++i) out.emplace_back(Tcl_GetString(items[i]));
-        Tcl_DecrRefCount(o);
-        return out;
+    /** @brief What a plot window shows now. */
+    PlotWindowState state(const std::string& top) {
+        const auto s = calc::plot_window_state(in, top);
+        if (!s) throw std::runtime_error("no plot window " + top);
+        return *s;
     }
 
-    /** @brief The toplevels now open besides ".". */
-    std::set<std::string> toplevels() {
-        std::set<std::string> out;
-        for (const auto& w : words(tcl::call(interp, "winfo", "children", "."))) {
-            if (tcl::call(interp, "winfo", "class", w) == "Toplevel") out.insert(w);
-        }
-        return out;
+    /** @brief Sends a pointer event to the plot's image at a position in the image. */
+    void pointer(const std::string& top, const char* event, double x, double y) {
+        tcl::call(in, "event", "generate", top + ".image", event, "-x", static_cast<int>(x), "-y",
+                  static_cast<int>(y));
+        tcl::call(in, "update");
     }
 
-    /** @brief Opens a plot, checks that exactly one toplevel appeared, draws it and returns its path. */
-    std::string plot(const std::string& expression, const std::vector<double>& ys) {
-        const auto before = toplevels();
-        calc::show_plot(interp, std::string(calc::kGraphTitlePrefix) + expression, samples(), ys);
-        const auto after = toplevels();
-        EXPECT_EQ(after.size(), before.size() + 1) << expression;
-        for (const auto& w : after) {
-            if (!before.count(w)) {
-                tcl::call(interp, "update");
-                return w;
-            }
-        }
-        throw std::runtime_error("no new toplevel for " + expression);
+    /** @brief Sends a key to a plot window, which needs the focus for it. */
+    void key(const std::string& top, const char* keysym) {
+        tcl::call(in, "focus", "-force", top);
+        tcl::call(in, "event", "generate", top, std::string("<Key-") + keysym + ">");
+        tcl::call(in, "update");
     }
 
-    /** @brief Texts of the canvas items with a tag. */
-    std::vector<std::string> texts(const std::string& canvas, const std::string& tag) {
-        std::vector<std::string> out;
-        for (const auto& id : words(tcl::call(interp, canvas, "find", "withtag", tag))) {
-            if (tcl::call(interp, canvas, "type", id) == "text") {
-                out.push_back(tcl::call(interp, canvas, "itemcget", id, "-text"));
-            }
-        }
-        return out;
-    }
-
-    /** @brief The ids of the curve's line items. */
-    std::vector<std::string> curve_lines(const std::string& canvas) {
-        std::vector<std::string> out;
-        for (const auto& id : words(tcl::call(interp, canvas, "find", "withtag", "data"))) {
-            if (tcl::call(interp, canvas, "type", id) == "line") out.push_back(id);
-        }
-        return out;
-    }
-
-    /** @brief Labels of the x and y axes, in drawing order. */
-    std::vector<std::string> axis_labels(const std::string& canvas) {
-        auto out = texts(canvas, "xaxis&&label");
-        for (auto& t : texts(canvas, "yaxis&&label")) out.push_back(t);
-        return out;
-    }
-
-    /** @brief Pixel rectangle of the plotted area: x0 y0 x1 y1. */
-    std::vector<double> plot_area(const std::string& top) {
-        const std::string p = Tcl_GetVar2(interp, "::calcplot::plot", top.c_str(), TCL_GLOBAL_ONLY);
-        std::vector<double> area;
-        for (const auto& w : words(tcl::call(interp, p, "plotarea"))) area.push_back(std::stod(w));
-        return area;
-    }
-
-    /** @brief Whether every vertex of the curve lies inside the plotted area. */
-    void expect_curve_inside(const std::string& top) {
-        const auto area = plot_area(top);
-        const std::string c = top + ".c";
-        for (const auto& id : curve_lines(c)) {
-            const auto coords = words(tcl::call(interp, c, "coords", id));
-            for (std::size_t i = 0; i + 1 < coords.size(); i += 2) {
-                const double x = std::stod(coords[i]);
-                const double y = std::stod(coords[i + 1]);
-                EXPECT_TRUE(x >= area[0] - 0.5 && x <= area[2] + 0.5 && y >= area[1] - 0.5 && y <= area[3] + 0.5)
-                    << top << " vertex " << x << "," << y;
-            }
-        }
-    }
-
-    /** @brief Drags the pointer with button 1 across the canvas, as a user zooms. */
-    void drag(const std::string& canvas, int x0, int y0, int x1, int y1) {
-        const auto at = [&](const char* event, int x, int y) {
-            tcl::call(interp, "event", "generate", canvas, event, "-x", x, "-y", y);
-        };
-        at("<ButtonPress-1>", x0, y0);
-        at("<B1-Motion>", (x0 + x1) / 2, (y0 + y1) / 2);
-        at("<B1-Motion>", x1, y1);
-        at("<ButtonRelease-1>", x1, y1);
-        tcl::call(interp, "update");
+    /** @brief The outer rectangle of a toplevel on the screen. */
+    calc::plot::ScreenRect rect(const std::string& top) {
+        const auto n = [&](const char* what) { return std::stoi(tcl::call(in, "winfo", what, top)); };
+        return {n("rootx"), n("rooty"), n("width"), n("height")};
     }
 };
 
-TEST_F(PlotWindowTest, OpensOneWindowWithVerbatimTitleAxesAndLine) {
-    // A spliced title would run the bracket or fail on the brace or the variable.
-    const std::vector<std::string> expressions{"X^2", "[set ::ran 1] $x {", "\\\" }} √(X+1)"};
-    for (const auto& expression : expressions) {
-        const std::string top = plot(expression, values([](double x) { return x * x; }));
-        const std::string c = top + ".c";
-        EXPECT_EQ(texts(c, "title"), std::vector<std::string>{"f(x) = " + expression});
-        EXPECT_EQ(texts(c, "xtext"), std::vector<std::string>{"x"});
-        EXPECT_EQ(texts(c, "ytext"), std::vector<std::string>{"y"});
-        EXPECT_EQ(curve_lines(c).size(), 1U) << expression;
-        EXPECT_FALSE(words(tcl::call(interp, c, "find", "withtag", "xtickline")).empty()) << "grid";
-        EXPECT_EQ(tcl::call(interp, "wm", "title", top), "Graph: f(x) = " + expression);
-    }
-    EXPECT_EQ(tcl::call(interp, "info", "exists", "::ran"), "0");
-    EXPECT_EQ(toplevels().size(), expressions.size());
+TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
+    const std::string top = graph("X^2");
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(tcl::call(in, "winfo", "class", top), "Orlek-calc");
+    EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = X^2");
+    EXPECT_EQ(state(top).title, "f(x) = X^2");
+    EXPECT_EQ(calc::plot::overlap_area(rect(top), rect(".")), 0);
+    const std::string minsize = tcl::call(in, "wm", "minsize", top);
+    EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(calc::plot::kMinWidth));
+    EXPECT_EQ(display(), "X^2");
+    // The first view is the key's: -10 to 10.
+    EXPECT_EQ(state(top).view.x.lo, -10.0);
+    EXPECT_EQ(state(top).view.x.hi, 10.0);
+
+    // A second plot steps away from the first, and neither covers the calculator.
+    const std::string second = graph("X^3");
+    EXPECT_NE(rect(second).x, rect(top).x);
+    EXPECT_NE(rect(second).y, rect(top).y);
+    EXPECT_EQ(calc::plot::overlap_area(rect(second), rect(".")), 0);
 }
 
-TEST_F(PlotWindowTest, InvalidSamplesBreakTheLine) {
-    const struct {
-        const char* name;
-        std::function<double(double)> f;
-        std::size_t lines;
-    } cases[]{
-        {"two holes", [](double x) { return std::fabs(x) < 0.1 || std::fabs(x - 5) < 0.1 ? kNaN : x; }, 3},
-        {"left half undefined", [](double x) { return std::sqrt(x); }, 1},
-        {"infinity", [](double x) { return x > 2.0 && x < 2.05 ? HUGE_VAL : std::sin(x); }, 2},
-        {"pole", [](double x) { return 1.0 / x; }, 2},
+TEST_F(PlotWindowTest, TitlesAreDataAndALongOneIsShortenedOnlyInThePlot) {
+    const std::string hostile = "[set ::ran 1] $x {";
+    const std::string top = plot_of(hostile, [](double x) { return x; });
+    EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = " + hostile);
+    EXPECT_EQ(tcl::call(in, "info", "exists", "::ran"), "0");
+
+    std::string long_formula;
+    for (int i = 0; i < 60; ++i) long_formula += "X+";
+    long_formula += "1";
+    const std::string long_top = graph(long_formula);
+    EXPECT_EQ(tcl::call(in, "wm", "title", long_top), "Graph: f(x) = " + long_formula);
+    const std::string drawn = state(long_top).title;
+    EXPECT_NE(drawn.find("\u2026"), std::string::npos) << drawn;
+    EXPECT_LT(drawn.size(), long_formula.size());
+    EXPECT_EQ(drawn.substr(0, 9), "f(x) = X+");
+    EXPECT_EQ(drawn.substr(drawn.size() - 3), "X+1");
+}
+
+TEST_F(PlotWindowTest, WheelZoomsAboutThePointerAndTheReadOutFollows) {
+    const std::string top = graph("X^2");
+    const PlotWindowState before = state(top);
+    // Whole pixels, as events carry them.
+    const double px = std::floor(before.area.left + before.area.width * 0.75);
+    const double py = std::floor(before.area.top + before.area.height * 0.5);
+    pointer(top, "<Motion>", px, py);
+    const std::string readout = state(top).readout;
+    EXPECT_EQ(readout.rfind("x = ", 0), 0u) << readout;
+
+    pointer(top, "<Button-4>", px, py);
+    const PlotWindowState after = state(top);
+    const double old_span = before.view.x.hi - before.view.x.lo;
+    const double new_span = after.view.x.hi - after.view.x.lo;
+    EXPECT_NEAR(old_span / new_span, 1.25, 1e-9);
+    // The point under the pointer stays under it.
+    const auto at_pointer = [&](const PlotWindowState& s) {
+        return s.view.x.lo + (px + 0.5 - s.area.left) / s.area.width * (s.view.x.hi - s.view.x.lo);
     };
-    for (const auto& c : cases) {
-        const std::string top = plot(c.name, values(c.f));
-        EXPECT_EQ(curve_lines(top + ".c").size(), c.lines) << c.name;
-        expect_curve_inside(top);
+    // Within a few pixels: the axis labels of the new view may move the plot area a little.
+    EXPECT_NEAR(at_pointer(after), at_pointer(before), 4 * old_span / before.area.width);
+    // The read-out is computed anew for the new view, not left from the old one.
+    pointer(top, "<Button-4>", px, py);
+    pointer(top, "<Button-4>", px, py);
+    pointer(top, "<Button-4>", px, py);
+    EXPECT_NE(state(top).readout, readout);
+    EXPECT_FALSE(state(top).readout.empty());
+
+    pointer(top, "<Button-5>", px, py);
+    EXPECT_GT(state(top).view.x.hi - state(top).view.x.lo, new_span / 1.25 / 1.25 / 1.25);
+}
+
+TEST_F(PlotWindowTest, DragPansAndShiftOrRightDragZoomsToTheRectangle) {
+    const std::string top = graph("X");
+    const PlotWindowState start = state(top);
+    const double cx = start.area.left + start.area.width / 2;
+    const double cy = start.area.top + start.area.height / 2;
+    const double per_pixel = (start.view.x.hi - start.view.x.lo) / start.area.width;
+
+    pointer(top, "<ButtonPress-1>", cx, cy);
+    pointer(top, "<B1-Motion>", cx + 25, cy);
+    pointer(top, "<B1-Motion>", cx + 50, cy);
+    pointer(top, "<ButtonRelease-1>", cx + 50, cy);
+    EXPECT_NEAR(state(top).view.x.lo, start.view.x.lo - 50 * per_pixel, per_pixel / 100);
+
+    for (const bool right_button : {false, true}) {
+        SCOPED_TRACE(right_button ? "right button" : "shift + left button");
+        key(top, "Escape");
+        if (right_button) {
+            pointer(top, "<ButtonPress-3>", cx - 40, cy - 40);
+            pointer(top, "<B3-Motion>", cx + 40, cy + 40);
+            pointer(top, "<ButtonRelease-3>", cx + 40, cy + 40);
+        } else {
+            pointer(top, "<Shift-ButtonPress-1>", cx - 40, cy - 40);
+            pointer(top, "<B1-Motion>", cx + 40, cy + 40);
+            pointer(top, "<ButtonRelease-1>", cx + 40, cy + 40);
+        }
+        const PlotWindowState zoomed = state(top);
+        EXPECT_NEAR(zoomed.view.x.hi - zoomed.view.x.lo, 80 * per_pixel, 2 * per_pixel);
+        EXPECT_LT(zoomed.view.y.hi - zoomed.view.y.lo, start.view.y.hi - start.view.y.lo);
     }
 }
 
-TEST_F(PlotWindowTest, NothingDrawableStillOpensWithANote) {
-    const std::string top = plot("sqrt(-1-X^2)", values([](double) { return kNaN; }));
-    const std::string c = top + ".c";
-    EXPECT_EQ(texts(c, "title"), std::vector<std::string>{"f(x) = sqrt(-1-X^2)"});
-    const auto note = texts(c, "note");
-    ASSERT_EQ(note.size(), 1U);
-    EXPECT_NE(note[0].find("Nothing to draw"), std::string::npos);
-    EXPECT_TRUE(curve_lines(c).empty());
-    // Dragging over an empty plot changes nothing and raises nothing.
-    drag(c, 100, 100, 300, 300);
-    EXPECT_EQ(texts(c, "note").size(), 1U);
-}
+TEST_F(PlotWindowTest, KeysStepAndEveryResetReturnsToTheFirstView) {
+    const std::string top = graph("X^2");
+    const PlotWindowState home = state(top);
+    const auto same_view = [](const calc::plot::PlotView& a, const calc::plot::PlotView& b) {
+        return a.x.lo == b.x.lo && a.x.hi == b.x.hi && a.y.lo == b.y.lo && a.y.hi == b.y.hi;
+    };
+    key(top, "plus");
+    EXPECT_LT(state(top).view.x.hi - state(top).view.x.lo, 20.0);
+    key(top, "minus");
+    key(top, "minus");
+    EXPECT_GT(state(top).view.x.hi - state(top).view.x.lo, 20.0);
+    key(top, "Left");
+    EXPECT_LT(state(top).view.x.lo, home.view.x.lo);
 
-TEST_F(PlotWindowTest, PointerShowsDataCoordinatesInsideThePlotOnly) {
-    const std::string top = plot("X", values([](double x) { return x; }));
-    const auto area = plot_area(top);
-    const std::string c = top + ".c";
-    const std::string status = top + ".bar.pos";
-    const int cx = static_cast<int>((area[0] + area[2]) / 2);
-    const int cy = static_cast<int>((area[1] + area[3]) / 2);
-    tcl::call(interp, "event", "generate", c, "<Motion>", "-x", cx, "-y", cy);
-    const std::string shown = tcl::call(interp, status, "cget", "-text");
-    double x = NAN;
-    double y = NAN;
-    ASSERT_EQ(std::sscanf(shown.c_str(), "x = %lf y = %lf", &x, &y), 2) << shown;
-    // The centre of a -10..10 by -12..12 plot.
-    EXPECT_NEAR(x, 0.0, 0.2);
-    EXPECT_NEAR(y, 0.0, 0.2);
-    tcl::call(interp, "event", "generate", c, "<Motion>", "-x", 2, "-y", 2);
-    EXPECT_EQ(tcl::call(interp, status, "cget", "-text"), "");
-}
-
-TEST_F(PlotWindowTest, DragZoomsAndEachResetActionRestoresTheFullView) {
-    const struct {
-        const char* name;
-        std::function<void(const std::string& top)> reset;
-    } resets[]{
-        {"button", [&](const std::string& top) { tcl::call(interp, top + ".bar.reset", "invoke"); }},
-        {"escape",
-         [&](const std::string& top) {
-             // Key events go to the focus; Xvfb has no window manager to give it.
-             tcl::call(interp, "focus", "-force", top);
-             tcl::call(interp, "event", "generate", top, "<Escape>");
-         }},
-        {"double click",
-         [&](const std::string& top) {
-             for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>", "<ButtonPress-1>", "<ButtonRelease-1>"}) {
-                 tcl::call(interp, "event", "generate", top + ".c", event, "-x", 300, "-y", 200);
+    const auto cx = home.area.left + home.area.width / 2;
+    const auto cy = home.area.top + home.area.height / 2;
+    const std::vector<std::pair<const char*, std::function<void()>>> resets = {
+        {"Escape", [&] { key(top, "Escape"); }},
+        {"double-click",
+         [&] {
+             for (int click = 0; click < 2; ++click) {
+                 pointer(top, "<ButtonPress-1>", cx, cy);
+                 pointer(top, "<ButtonRelease-1>", cx, cy);
              }
          }},
+        {"button", [&] { tcl::call(in, top + ".bar.reset", "invoke"); }},
     };
-    for (const auto& r : resets) {
-        const std::string top = plot("1/X", values([](double x) { return 1.0 / x; }));
-        const std::string c = top + ".c";
-        const auto full = axis_labels(c);
-        const auto area = plot_area(top);
-        // The right quarter of the plot, upper half: only the right branch is left.
-        drag(c, static_cast<int>(area[0] + 0.76 * (area[2] - area[0])), static_cast<int>(area[1] + 2),
-             static_cast<int>(area[2] - 2), static_cast<int>((area[1] + area[3]) / 2));
-        const auto zoomed = axis_labels(c);
-        EXPECT_NE(zoomed, full) << r.name;
-        EXPECT_EQ(texts(c, "xaxis&&label").front().substr(0, 1), "5") << r.name;
-        EXPECT_EQ(curve_lines(c).size(), 1U) << r.name;
-        expect_curve_inside(top);
-        EXPECT_EQ(texts(c, "title"), std::vector<std::string>{"f(x) = 1/X"}) << r.name;
-
-        r.reset(top);
-        tcl::call(interp, "update");
-        EXPECT_EQ(axis_labels(c), full) << r.name;
-        EXPECT_EQ(curve_lines(c).size(), 2U) << r.name;
+    for (const auto& [name, reset] : resets) {
+        SCOPED_TRACE(name);
+        key(top, "plus");
+        key(top, "Up");
+        ASSERT_FALSE(same_view(state(top).view, home.view));
+        reset();
+        EXPECT_TRUE(same_view(state(top).view, home.view));
     }
 }
 
-TEST_F(PlotWindowTest, ZoomOnAPartWithoutCurveShowsAnEmptyGrid) {
-    const std::string top = plot("1/X", values([](double x) { return 1.0 / x; }));
-    const std::string c = top + ".c";
-    const auto area = plot_area(top);
-    // Upper right quarter: 1/X stays below 1 there.
-    drag(c, static_cast<int>((area[0] + area[2]) / 2 + 40), static_cast<int>(area[1] + 2),
-         static_cast<int>(area[2] - 2), static_cast<int>(area[1] + 0.3 * (area[3] - area[1])));
-    EXPECT_TRUE(curve_lines(c).empty());
-    EXPECT_FALSE(texts(c, "yaxis&&label").empty());
-    tcl::call(interp, "update");
+TEST_F(PlotWindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
+    const std::string top = graph("1/(X-1)");
+    const PlotWindowState before = state(top);
+    tcl::call(in, "wm", "geometry", top, "900x700");
+    tcl::call(in, "update");
+    const PlotWindowState after = state(top);
+    EXPECT_GT(after.image_width, before.image_width);
+    EXPECT_GT(after.image_height, before.image_height);
+    EXPECT_GT(after.area.width, before.area.width);
 }
 
-TEST_F(PlotWindowTest, ClosingAWindowLeavesTheOthersWorking) {
-    const std::string first = plot("X", values([](double x) { return x; }));
-    const std::string second = plot("-X", values([](double x) { return -x; }));
-    const auto commands = words(tcl::call(interp, "info", "commands", "::calcplot::graph*")).size();
-    tcl::call(interp, "destroy", first);
-    tcl::call(interp, "update");
-    EXPECT_EQ(words(tcl::call(interp, "info", "commands", "::calcplot::graph*")).size(), commands - 1);
-    EXPECT_EQ(toplevels(), std::set<std::string>{second});
-    tcl::call(interp, second + ".bar.reset", "invoke");
-    EXPECT_EQ(curve_lines(second + ".c").size(), 1U);
+TEST_F(PlotWindowTest, NothingFiniteShowsANoteAndTheMouseChangesNothing) {
+    const std::string top = plot_of("sqrt(-1-X^2)", [](double) { return std::numeric_limits<double>::quiet_NaN(); });
+    ASSERT_FALSE(top.empty());
+    EXPECT_FALSE(state(top).home.has_value());
+    pointer(top, "<Button-4>", 300, 200);
+    pointer(top, "<ButtonPress-1>", 300, 200);
+    pointer(top, "<B1-Motion>", 350, 250);
+    pointer(top, "<ButtonRelease-1>", 350, 250);
+    key(top, "plus");
+    EXPECT_FALSE(state(top).home.has_value());
 }
 
-TEST_F(PlotWindowTest, TkFailureSurfacesAsRuntimeError) {
-    tcl::call(interp, "destroy", ".");
-    try {
-        calc::show_plot(interp, "f(x) = X", samples(), values([](double x) { return x; }));
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STRNE(e.what(), "");
-    }
+TEST_F(PlotWindowTest, ClosedWindowsGiveBackEverythingTheyMade) {
+    // What the interpreter holds, in every place a window could leave something behind.
+    const auto snapshot = [&] {
+        std::vector<std::string> parts;
+        for (const char* pattern : {"::*", "::calc::*", "::tk::*"}) {
+            parts.push_back(tcl::call(in, "lsort", tcl::call(in, "info", "commands", pattern)));
+        }
+        parts.push_back(tcl::call(in, "lsort", tcl::call(in, "info", "vars", "::*")));
+        parts.push_back(tcl::call(in, "lsort", tcl::call(in, "image", "names")));
+        parts.push_back(tcl::call(in, "lsort", tcl::call(in, "font", "names")));
+        parts.push_back(tcl::call(in, "after", "info"));
+        parts.push_back(tcl::call(in, "winfo", "children", "."));
+        return parts;
+    };
+    const auto open_and_close = [&] {
+        const std::string top = graph("X^2");
+        pointer(top, "<Motion>", 300, 200);
+        pointer(top, "<Button-4>", 300, 200);
+        tcl::call(in, "destroy", top);
+        tcl::call(in, "update");
+        EXPECT_FALSE(calc::plot_window_state(in, top).has_value());
+    };
+    open_and_close();
+    const auto after_first = snapshot();
+    for (int i = 1; i < 50; ++i) open_and_close();
+    EXPECT_EQ(snapshot(), after_first);
+    EXPECT_TRUE(plot_windows().empty());
 }
 
-} // namespace
+}  // namespace
