@@ -88,4 +88,4 @@ printf '%-10s %12s %12s %12s\n' "" "median (ms)" "fastest (ms)" "peak (kB)"
 printf '%-10s %12.1f %12.1f %12.0f\n' "program" "$p_ms" "$p_min" "$p_kb"
 printf '%-10s %12.1f %12.1f %12.0f\n' "wish" "$b_ms" "$b_min" "$b_kb"
 awk -v pm="$p_ms" -v bm="$b_ms" -v pn="$p_min" -v bn="$b_min" -v pk="$p_kb" -v bk="$b_kb" 'BEGIN {
-    printf "%-10s %11.2fx %11.2fx %11.2fx   (goals: time <= 1.20x, memory <= 1.30x)\n", "ratio", pm / bm, pn / bn, pk / bk }'
+    printf "%-10s %11.2fx %11.2fx %11.2fx   (goal: time <= 1.15x)\n", "ratio", pm / bm, pn / bn, pk / bk }'

@@ -39,6 +39,12 @@ constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
 constexpr const char* kMessagePath = ".message";
 constexpr const char* kKeyCommand = "::calc::key";
+/**
+ * @brief Widget path of a key.
+ * @param index the key's place in kKeys
+ * @return its path
+ */
+std::string key_path(std::size_t index) { return ".key" + std::to_string(index); }
 constexpr const char* kRefitCommand = "::calc::refit";
 constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
 constexpr const char* kProgramName = "orlek-calc";
@@ -199,6 +205,27 @@ void prepare_plots(ClientData data) {
     }
 }
 
+/**
+ * @brief Defers prepare_plots() by one more idle round.
+ * @details Keys shown in the same batch of exposures schedule their drawing in
+ *          this round; the preparation waits until all of them have drawn.
+ * @param data the CalculatorUI
+ */
+void prepare_plots_after_drawing(ClientData data) { Tcl_DoWhenIdle(prepare_plots, data); }
+
+/**
+ * @brief The first exposure of the window's last key: the window is about to be drawn.
+ * @param data the CalculatorUI
+ * @param event the event
+ */
+void first_exposure(ClientData data, XEvent* event) {
+    if (event->type != Expose) return;
+    auto* ui = static_cast<CalculatorUI*>(data);
+    Tk_Window key = Tk_NameToWindow(ui->interp(), key_path(std::size(kKeys) - 1).c_str(), Tk_MainWindow(ui->interp()));
+    if (key != nullptr) Tk_DeleteEventHandler(key, ExposureMask, first_exposure, data);
+    Tcl_DoWhenIdle(prepare_plots_after_drawing, data);
+}
+
 /** @brief What watch_writable() calls, per descriptor; map nodes stay put, so Tcl may hold their address. */
 std::map<int, std::function<void()>>& writable_watches() {
     static std::map<int, std::function<void()>> watches;
@@ -282,10 +309,14 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
-    Tcl_DoWhenIdle(prepare_plots, this);
+    // Once the window is drawn, not before: start-up does not wait for it. The
+    // last key made is among the last drawn.
+    Tk_Window last_key = Tk_NameToWindow(in, key_path(std::size(kKeys) - 1).c_str(), Tk_MainWindow(in));
+    if (last_key != nullptr) Tk_CreateEventHandler(last_key, ExposureMask, first_exposure, this);
 }
 
 CalculatorUI::~CalculatorUI() {
+    Tcl_CancelIdleCall(prepare_plots_after_drawing, this);
     Tcl_CancelIdleCall(prepare_plots, this);
     // Windows still open when the loop did not run to the end go with the interpreter.
     Tcl_Interp* in = root.get();
@@ -333,10 +364,10 @@ void CalculatorUI::make_display() {
 
 void CalculatorUI::make_tlacitka() {
     Tcl_Interp* in = root.get();
-    int index = 0;
+    std::size_t index = 0;
     for (const KeySpec& key : kKeys) {
         const KeyStyle st = key_style(key);
-        const std::string path = ".key" + std::to_string(index++);
+        const std::string path = key_path(index++);
         tcl::call(in, "button", path, "-text", key.text,
                   "-font", key.text == "⌫" ? kBackspaceFont.name : kKeyFont.name,
                   "-background", st.background, "-foreground", st.foreground,
