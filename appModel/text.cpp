@@ -76,9 +76,26 @@ std::string escape_line(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
+        // Runs of printable ASCII, the bulk of every line, go through whole.
+        std::size_t end = pos;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
+               static_cast<unsigned char>(text[end]) < 0x7F) {
+            ++end;
+        }
+        if (end > pos) {
+            out.append(text, pos, end - pos);
+            pos = end;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[pos]);
         const std::size_t length = char_length(text, pos);
-        out += quote_char(text, pos);
-        pos += length == 0 ? 1 : length;
+        if (length == 0 || length == 1) {
+            out += hex_escape(byte);
+            ++pos;
+        } else {
+            out.append(text, pos, length);
+            pos += length;
+        }
     }
     return out;
 }
