@@ -26,22 +26,10 @@ done
 command -v gnuplot >/dev/null || { echo "gnuplot is not installed (Debian package gnuplot-x11)" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
 calc_pid=""
-cleanup() {
-    [ -z "$calc_pid" ] || kill "$calc_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(cat "$work/display")"
-fi
+source "$here/display_lib.sh"
+work=$WORK
+EXTRA_CLEANUP='[ -z "$calc_pid" ] || kill "$calc_pid" 2>/dev/null || true'
 
 title="Orlek Calculator Project"
 curve=22C55E

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "request_close.hpp"
+#include "x_probe.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -32,52 +33,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/** How long a plot may take to appear, or a program to end, before the probe gives up. */
-constexpr auto kGiveUpAfter = std::chrono::seconds(20);
-/** Pause between two looks at the screen. */
-constexpr auto kPollInterval = std::chrono::microseconds(500);
-/** How deep under the root a top-level window may sit (a window manager reparents it). */
-constexpr int kSearchDepth = 3;
-
-/**
- * @brief Ignores X errors: a window may vanish between two requests.
- * @return 0, as Xlib requires
- */
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-/**
- * @brief Finds a viewable window with the given title under @p parent.
- * @param display the X connection
- * @param parent the window whose subtree is searched
- * @param title the exact WM_NAME looked for
- * @param depth how many more levels may be searched
- * @return the window, or nothing when none is there yet
- */
-std::optional<Window> find_window(Display* display, Window parent, const std::string& title, int depth) {
-    Window root_return = 0, parent_return = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (depth == 0 || XQueryTree(display, parent, &root_return, &parent_return, &children, &count) == 0) {
-        return std::nullopt;
-    }
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            XWindowAttributes attributes{};
-            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
-        }
-        if (!found) found = find_window(display, children[i], title, depth - 1);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
+using namespace probe;
 
 /**
  * @brief Whether any pixel of a window has the colour.
@@ -113,28 +69,11 @@ std::optional<std::pair<Window, Clock::time_point>> wait_drawn(Display* display,
     const Window root = DefaultRootWindow(display);
     std::optional<Window> window;
     while (Clock::now() - start < kGiveUpAfter) {
-        if (!window) window = find_window(display, root, title, kSearchDepth);
+        if (!window) window = find_window(display, root, title);
         if (window && shows_colour(display, *window, colour)) return std::pair{*window, Clock::now()};
         std::this_thread::sleep_for(kPollInterval);
     }
     return std::nullopt;
-}
-
-/**
- * @brief Waits for a child to end, killing it when it does not end in time.
- * @param pid the child
- */
-void reap(pid_t pid) {
-    const auto deadline = Clock::now() + kGiveUpAfter;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 /** @brief Prints the usage and returns the usage error status. @param name the program @return 2 */

@@ -26,21 +26,8 @@ probe_program=$(realpath -m "${PROBE:-$here/../build/bench/startup_probe}")
 [ -x "$probe_program" ] || { echo "no start-up probe at $probe_program (build the target startup_probe)" >&2; exit 2; }
 [ -n "$wish" ] || { echo "wish8.6 is not installed (Debian package tk8.6)" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(cat "$work/display")"
-fi
+source "$here/display_lib.sh"
+work=$WORK
 
 # The window's title and a pixel of the "=" key (bottom right, left of its
 # text) with the key's colour: the last key both programs draw.

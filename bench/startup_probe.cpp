@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "request_close.hpp"
+#include "x_probe.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -31,54 +32,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace probe;
 
-/** How long the program may take to show its window or to end. */
-constexpr auto kGiveUpAfter = std::chrono::seconds(20);
-/** Pause between two looks at the screen. */
-constexpr auto kPollInterval = std::chrono::microseconds(500);
 /** Idle time after the window is drawn before the peak memory is read. */
 constexpr auto kSettle = std::chrono::milliseconds(200);
-/** How deep under the root a top-level window may sit (a window manager reparents it). */
-constexpr int kSearchDepth = 3;
-
-/**
- * @brief Ignores X errors: a window may vanish or be unmapped between two requests.
- * @return 0, as Xlib requires
- */
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-/**
- * @brief Finds a viewable window with the given title under @p parent.
- * @param display the X connection
- * @param parent the window whose subtree is searched
- * @param title the exact WM_NAME looked for
- * @param depth how many more levels may be searched
- * @return the window, or nothing when none is there yet
- */
-std::optional<Window> find_window(Display* display, Window parent, const std::string& title, int depth) {
-    Window root_return = 0, parent_return = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (depth == 0 || XQueryTree(display, parent, &root_return, &parent_return, &children, &count) == 0) {
-        return std::nullopt;
-    }
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            XWindowAttributes attributes{};
-            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
-        }
-        if (!found) found = find_window(display, children[i], title, depth - 1);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
 
 /**
  * @brief Reads one pixel of a window.
@@ -108,25 +65,6 @@ long peak_kb(pid_t pid) {
         if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return 0;
-}
-
-/**
- * @brief Waits for a child to end, killing it when it does not end in time.
- * @param pid the child
- * @return its exit status, or 128 + signal number when it was killed by a signal
- */
-int reap(pid_t pid) {
-    const auto deadline = Clock::now() + kGiveUpAfter;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -168,7 +106,7 @@ int main(int argc, char** argv) {
     std::optional<Window> window;
     bool drawn = false;
     while (!drawn && Clock::now() - start < kGiveUpAfter) {
-        if (!window) window = find_window(display, root, title, kSearchDepth);
+        if (!window) window = find_window(display, root, title);
         if (window) drawn = pixel_at(display, *window, x, y) == colour;
         if (!drawn) std::this_thread::sleep_for(kPollInterval);
     }

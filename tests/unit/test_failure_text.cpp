@@ -9,6 +9,7 @@
 #include "equals.hpp"
 #include "failure_text.hpp"
 #include "math_lib.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FailedEquals, ::testing::Values(
     // Roots.
     PressCase{"0\u221A4", "A root of degree 0 does not exist"},
     PressCase{"2\u221A(0-4)", "Even roots of negative numbers are not real"},
-    PressCase{"-2\u221A0", "A root of 0 needs a degree above 0"}));
+    PressCase{"-2\u221A0", "A root of 0 needs a degree above 0"}),
+    calc::test::CaseName());
 
 /** @brief A failure that "=" does not produce today, and its line. */
 struct MessageCase {
