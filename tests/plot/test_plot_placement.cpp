@@ -26,7 +26,7 @@ TEST(PlotPlacement, TheFirstSideWithRoomWinsAndTheCalculatorStaysFree) {
         {"right edge: left of it", {680, 100, 600, 400}, 1280, 1024, {28, 100, 640, 480}},
         {"centred: below it", {340, 20, 600, 400}, 1280, 1024, {340, 432, 640, 480}},
         {"centred low: above it", {340, 600, 600, 400}, 1280, 1024, {340, 108, 640, 480}},
-        // The case: centred on 1280x1024 leaves no free side; the least covering corner.
+        // Centred on a 1280x1024 screen no side has room: the corner that covers the least.
         {"centred: a corner", {340, 312, 600, 400}, 1280, 1024, {0, 0, 640, 480}},
     };
     for (const Case& c : cases) {
