@@ -25,6 +25,7 @@
  *          vector per operator, about 27 µs per 1000 samples as the
  *          calculator's own benchmark measures the real one.
  */
+#include "graph_command.hpp"
 #include "plot_session.hpp"
 
 #include <benchmark/benchmark.h>
@@ -43,17 +44,6 @@ namespace {
 
 using calc::plot::PlotFunction;
 using calc::plot::PlotSession;
-
-/**
- * @brief The "Graph" key's 1000 samples from -10 to 10.
- * @return The abscissas.
- */
-std::vector<double> graph_xs() {
-    std::vector<double> xs(1000);
-    for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -10.0 + static_cast<double>(k) * 20.0 / 999.0;
-    xs.back() = 10.0;
-    return xs;
-}
 
 /**
  * @brief A plain function as a batch function.
@@ -135,7 +125,7 @@ const Formula& formula(std::int64_t which) {
  * @return The session, drawn.
  */
 PlotSession open_plot(const Formula& f) {
-    static const std::vector<double> xs = graph_xs();
+    static const std::vector<double> xs = calc::graph_samples();
     std::vector<double> ys(xs.size());
     f.f(xs, ys);
     return PlotSession(f.text, f.f, xs, ys);
@@ -208,13 +198,11 @@ void BM_Redraw(benchmark::State& state) {
 BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 
 /**
- * @brief One wheel notch in or out about the centre: the view is sampled
- *        again at two points per column, bisected, laid out and drawn.
- * @param state Benchmark state; range(0) picks the formula.
+ * @brief Times wheel notches about the plot's centre, in and out by turns.
+ * @param state Benchmark state.
+ * @param session The plot zoomed.
  */
-void BM_ZoomStep(benchmark::State& state) {
-    const Formula& f = formula(state.range(0));
-    PlotSession session = open_plot(f);
+void time_wheel_steps(benchmark::State& state, PlotSession& session) {
     const auto a = session.plot_area();
     const calc::plot::Point centre{a.left + a.width / 2 + 0.5, a.top + a.height / 2 + 0.5};
     double notch = 1;
@@ -223,6 +211,17 @@ void BM_ZoomStep(benchmark::State& state) {
         notch = -notch;
         benchmark::DoNotOptimize(session.image().pixels);
     }
+}
+
+/**
+ * @brief One wheel notch in or out about the centre: the view is sampled
+ *        again at two points per column, bisected, laid out and drawn.
+ * @param state Benchmark state; range(0) picks the formula.
+ */
+void BM_ZoomStep(benchmark::State& state) {
+    const Formula& f = formula(state.range(0));
+    PlotSession session = open_plot(f);
+    time_wheel_steps(state, session);
     state.SetLabel(f.text);
 }
 BENCHMARK(BM_ZoomStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
@@ -234,18 +233,11 @@ BENCHMARK(BM_ZoomStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
  */
 void BM_ZoomStepFullScreen(benchmark::State& state) {
     const Formula& f = formula(2);
-    static const std::vector<double> xs = graph_xs();
+    static const std::vector<double> xs = calc::graph_samples();
     std::vector<double> ys(xs.size());
     f.f(xs, ys);
     PlotSession session(f.text, f.f, xs, ys, 1920, 1080);
-    const auto a = session.plot_area();
-    const calc::plot::Point centre{a.left + a.width / 2 + 0.5, a.top + a.height / 2 + 0.5};
-    double notch = 1;
-    for (auto _ : state) {
-        session.wheel(centre, notch);
-        notch = -notch;
-        benchmark::DoNotOptimize(session.image().pixels);
-    }
+    time_wheel_steps(state, session);
 }
 BENCHMARK(BM_ZoomStepFullScreen)->Unit(benchmark::kMillisecond);
 
@@ -289,7 +281,7 @@ BENCHMARK(BM_TraceMotion)->Unit(benchmark::kMicrosecond);
  * @param state Benchmark state.
  */
 void BM_TwentyOperatorFormula(benchmark::State& state) {
-    const std::vector<double> xs = graph_xs();
+    const std::vector<double> xs = calc::graph_samples();
     std::vector<double> ys(xs.size());
     for (auto _ : state) {
         twenty_operators(xs, ys);

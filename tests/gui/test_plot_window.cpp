@@ -5,6 +5,7 @@
  *        back everything it made when it closes.
  */
 #include "controller_fixture.hpp"
+#include "graph_command.hpp"
 #include "plot_placement.hpp"
 #include "plot_style.hpp"
 #include "plot_window.hpp"
@@ -42,9 +43,8 @@ protected:
 
     /** @brief Opens a plot of a C++ function through the window's own call. */
     std::string plot_of(const std::string& formula, double (*f)(double)) {
-        std::vector<double> xs;
+        const std::vector<double> xs = calc::graph_samples();
         std::vector<double> ys;
-        for (int k = 0; k < 1000; ++k) xs.push_back(k == 999 ? 10.0 : -10.0 + k * 20.0 / 999.0);
         for (const double x : xs) ys.push_back(f(x));
         const auto before = plot_windows();
         calc::show_plot(in, formula,

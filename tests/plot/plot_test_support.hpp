@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include "graph_command.hpp"
 #include "plot_renderer.hpp"
 #include "plot_sampling.hpp"
 #include "plot_style.hpp"
@@ -18,15 +19,10 @@
 namespace plot_test {
 
 /**
- * @brief The "Graph" key's 1000 abscissas from -10 to 10.
- * @return The samples, the last exactly 10.
+ * @brief The "Graph" key's own samples, from the engine that makes them.
+ * @return 1000 abscissas from -10 to 10.
  */
-inline std::vector<double> graph_xs() {
-    std::vector<double> xs(1000);
-    for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -10.0 + static_cast<double>(k) * 20.0 / 999.0;
-    xs.back() = 10.0;
-    return xs;
-}
+inline std::vector<double> graph_xs() { return calc::graph_samples(); }
 
 /**
  * @brief A function's values at the given abscissas.
