@@ -8,6 +8,7 @@
 #include "plot_window.hpp"
 #include "tcl_call.hpp"
 #include "text.hpp"
+#include "theme.hpp"
 
 #include <tk.h>
 
@@ -33,8 +34,6 @@ namespace {
 constexpr const char* kTitle = "Orlek Calculator Project";
 constexpr int kWidth = 600;   ///< window width of the design, in pixels
 constexpr int kHeight = 400;  ///< window height of the design, in pixels
-constexpr const char* kWindowBackground = "#121212";
-constexpr const char* kDisplayBackground = "#222222";
 constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
 constexpr const char* kMessagePath = ".message";
@@ -48,16 +47,14 @@ std::string key_path(std::size_t index) { return ".key" + std::to_string(index);
 constexpr const char* kRefitCommand = "::calc::refit";
 constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
 constexpr const char* kProgramName = "orlek-calc";
-constexpr const char* kPreferredFont = "Consolas";
-constexpr const char* kFallbackFont = "DejaVu Sans Mono";
+constexpr const char* kPreferredFont = theme::kMonoFamily;
+constexpr const char* kFallbackFont = theme::kMonoFallbackFamily;
 constexpr int kColumns = 10;
 constexpr int kKeypadRows = 4;
 constexpr int kDisplayPadLeft = 10;
 constexpr int kDisplayPadRight = 2;
 constexpr int kDisplayPadY = 10;
 
-/** @brief Colour of a failure line: amber on the display's grey reads as a warning. */
-constexpr const char* kMessageColour = "#FBBF24";
 /** @brief Gap between the failure line and the display's right edge, in design pixels. */
 constexpr int kMessageInset = 3;
 /** @brief Smallest size a failure line shrinks to when a long one would not fit the display's width. */
@@ -78,12 +75,12 @@ struct FontSpec {
 constexpr FontSpec kDisplayFont{"CalcDisplay", 36, nullptr};
 constexpr FontSpec kKeyFont{"CalcKey", 18, nullptr};
 /** @brief Prose in a proportional face: a whole sentence fits under the display's text. */
-constexpr FontSpec kMessageFont{"CalcMessage", 9, "DejaVu Sans"};
+constexpr FontSpec kMessageFont{"CalcMessage", 9, theme::kSansFamily};
 /**
  * @brief The "⌫" key's font: the monospaced families squeeze that glyph to half
  *        the height of a letter, DejaVu Sans draws it as tall as "C".
  */
-constexpr FontSpec kBackspaceFont{"CalcBackspace", 18, "DejaVu Sans"};
+constexpr FontSpec kBackspaceFont{"CalcBackspace", 18, theme::kSansFamily};
 constexpr std::array<FontSpec, 4> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont};
 
 /** @brief Smallest size the display's font shrinks to for a long text: still readable. */
@@ -247,18 +244,18 @@ void writable_proc(ClientData data, int) {
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
-    KeyStyle s{"#2C2C2C", "#FFFFFF", "#3A3A3A", 2, 2, 2};
+    KeyStyle s{theme::kKey, theme::kBrightText, theme::kKeyPressed, 2, 2, 2};
     if (key.column == 6) s.pad_left = 20, s.pad_right = 2;
     if (key.column == 0) s.pad_left = 10, s.pad_right = 2;
     if (key.column >= 7) s.pad_left = 2, s.pad_right = 10;
-    if (is_operator_coloured(key)) s.background = "#3D3D3D", s.active_background = "#4D4D4D";
-    if (key.text == "=") s.background = "#22C55E", s.active_background = "#16A34A";
+    if (is_operator_coloured(key)) s.background = theme::kOperatorKey, s.active_background = theme::kOperatorKeyPressed;
+    if (key.text == "=") s.background = theme::kGreen, s.active_background = theme::kGreenPressed;
     if (key.text == "C" || key.text == "⌫") {
-        s.background = "#FF5252", s.active_background = "#DC2626";
+        s.background = theme::kRed, s.active_background = theme::kRedPressed;
         s.pad_y = 8, s.pad_left = 2, s.pad_right = 2;
     }
     if (key.text == "Graph") {
-        s.background = "#D1BE5A", s.foreground = "#333333", s.active_background = "#E0CD69";
+        s.background = theme::kGold, s.foreground = theme::kDarkText, s.active_background = theme::kGoldPressed;
         s.pad_y = 8, s.pad_left = 2, s.pad_right = 10;
     }
     return s;
@@ -287,7 +284,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "wm", "title", ".", kTitle);
     tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
-    tcl::call(in, ".", "configure", "-background", kWindowBackground);
+    tcl::call(in, ".", "configure", "-background", theme::kWindow);
     Tcl_SetVar2Ex(in, kDisplayVar, nullptr, tcl::obj(""), TCL_GLOBAL_ONLY);
 
     tcl::call(in, "font", "families");
@@ -341,7 +338,7 @@ void CalculatorUI::make_display() {
               "-textvariable", kDisplayVar,
               "-font", kDisplayFont.name,
               "-justify", "left", "-state", "readonly",
-              "-readonlybackground", kDisplayBackground, "-fg", "#FFFFFF",
+              "-readonlybackground", theme::kDisplay, "-fg", theme::kBrightText,
               "-relief", "flat", "-highlightthickness", 0,
               "-validate", "none", "-validatecommand", "", "-invalidcommand", "", "-xscrollcommand", "",
               // A small requested width lets the ten uniform columns stay equal;
@@ -358,7 +355,7 @@ void CalculatorUI::make_display() {
 
     // A failed press's line sits in the display's bottom right corner, over the display, moving no key.
     tcl::call(in, "label", kMessagePath, "-text", "", "-font", kMessageFont.name,
-              "-foreground", kMessageColour, "-background", kDisplayBackground,
+              "-foreground", theme::kAmber, "-background", theme::kDisplay,
               "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0);
 }
 

@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "theme.hpp"
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -36,9 +38,9 @@ struct KeySpec {
 
 /** @brief Colours and paddings of one key, derived from its cell and text. */
 struct KeyStyle {
-    std::string_view background;         ///< normal background
-    std::string_view foreground;         ///< text colour, pressed or not
-    std::string_view active_background;  ///< background while pressed
+    theme::Colour background;         ///< normal background
+    theme::Colour foreground;         ///< text colour, pressed or not
+    theme::Colour active_background;  ///< background while pressed
     int pad_left;                        ///< horizontal padding on the left
     int pad_right;                       ///< horizontal padding on the right
     int pad_y;                           ///< vertical padding above and below

@@ -41,14 +41,11 @@ constexpr const char* kRegistryKey = "calc-plot-windows";
 constexpr const char* kWindowClass = "Orlek-calc";
 /** @brief Starts the window manager's title; the whole formula follows. */
 constexpr std::string_view kWindowTitlePrefix = "Graph: ";
-/** @brief Background around the image and of the status line. */
-constexpr const char* kBackground = "#121212";
-/** @brief Text of the status line. */
-constexpr const char* kTextColour = "#F0F0F0";
-/** @brief Background of the button, as the calculator's keys. */
-constexpr const char* kButtonColour = "#2C2C2C";
-/** @brief Background of the button while pressed. */
-constexpr const char* kButtonPressedColour = "#3A3A3A";
+// The status line and the button look like the calculator around them.
+constexpr theme::Colour kBackground = theme::kWindow;
+constexpr theme::Colour kTextColour = theme::kText;
+constexpr theme::Colour kButtonColour = theme::kKey;
+constexpr theme::Colour kButtonPressedColour = theme::kKeyPressed;
 /** @brief Label of the button that returns to the first view. */
 constexpr const char* kResetLabel = "Reset view";
 /** @brief Shift's bit in the state of a pointer event. */
@@ -322,8 +319,7 @@ private:
      * @return a new list object
      */
     Tcl_Obj* word_list(std::initializer_list<const char*> words) const {
-        Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-        Tcl_ListObjAppendElement(nullptr, list, tcl::obj(command_));
+        Tcl_Obj* list = tcl::list({tcl::obj(command_)});
         for (const char* w : words) Tcl_ListObjAppendElement(nullptr, list, tcl::obj(w));
         return list;
     }
@@ -378,10 +374,7 @@ private:
 
     /** @brief Deletes the photo image; it may already be gone with the interpreter. */
     void delete_photo() {
-        Tcl_Obj* words[] = {tcl::obj("image"), tcl::obj("delete"), tcl::obj(photo_name_)};
-        for (Tcl_Obj* o : words) Tcl_IncrRefCount(o);
-        Tcl_EvalObjv(interp_, 3, words, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* o : words) Tcl_DecrRefCount(o);
+        tcl::try_call(interp_, "image", "delete", photo_name_);
         Tcl_ResetResult(interp_);
     }
 
@@ -525,10 +518,7 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
     } catch (...) {
         // Keep the failure's own words, not whatever the clean-up leaves behind.
         const std::string reason = Tcl_GetStringResult(interp);
-        Tcl_Obj* destroy[] = {tcl::obj("destroy"), tcl::obj(path)};
-        for (Tcl_Obj* o : destroy) Tcl_IncrRefCount(o);
-        Tcl_EvalObjv(interp, 2, destroy, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* o : destroy) Tcl_DecrRefCount(o);
+        tcl::try_call(interp, "destroy", path);
         open.erase(path);
         throw;
     }

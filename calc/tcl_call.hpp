@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "theme.hpp"
+
 #include <tcl.h>
 
 #include <initializer_list>
@@ -27,6 +29,8 @@ inline Tcl_Obj* obj(const std::string& s) { return obj(std::string_view(s)); }
 inline Tcl_Obj* obj(int v) { return Tcl_NewIntObj(v); }
 /** @brief A new double object. @param v its value @return the object */
 inline Tcl_Obj* obj(double v) { return Tcl_NewDoubleObj(v); }
+/** @brief A colour by its Tk name. @param c the colour @return the object */
+inline Tcl_Obj* obj(theme::Colour c) { return obj(c.tk_name().data()); }
 /** @brief An existing object, passed through. @param o the object @return o */
 inline Tcl_Obj* obj(Tcl_Obj* o) { return o; }
 
@@ -40,6 +44,24 @@ inline Tcl_Obj* list(std::initializer_list<Tcl_Obj*> items) {
 }
 
 /**
+ * @brief Runs one command at global level, each argument one word, and keeps
+ *        Tcl's return code and result in the interpreter.
+ * @details For clean-up paths where a failure is expected and not an error
+ *          (a widget or image that may already be gone).
+ * @param interp the interpreter
+ * @param words the command name and its arguments (anything obj() accepts)
+ * @return Tcl's return code (TCL_OK on success)
+ */
+template <class... Words>
+int try_call(Tcl_Interp* interp, Words&&... words) {
+    Tcl_Obj* objv[] = {obj(std::forward<Words>(words))...};
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    const int rc = Tcl_EvalObjv(interp, static_cast<int>(sizeof...(Words)), objv, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    return rc;
+}
+
+/**
  * @brief Runs one command at global level, each argument one word.
  * @param interp the interpreter
  * @param words the command name and its arguments (anything obj() accepts)
@@ -48,10 +70,7 @@ inline Tcl_Obj* list(std::initializer_list<Tcl_Obj*> items) {
  */
 template <class... Words>
 std::string call(Tcl_Interp* interp, Words&&... words) {
-    Tcl_Obj* objv[] = {obj(std::forward<Words>(words))...};
-    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
-    const int rc = Tcl_EvalObjv(interp, static_cast<int>(sizeof...(Words)), objv, TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    const int rc = try_call(interp, std::forward<Words>(words)...);
     std::string result = Tcl_GetStringResult(interp);
     if (rc != TCL_OK) throw std::runtime_error(result);
     return result;

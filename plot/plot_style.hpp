@@ -8,56 +8,42 @@
  */
 #pragma once
 
+#include "theme.hpp"
+
 #include <cstdint>
 #include <string_view>
 
 namespace calc::plot {
 
-/**
- * @brief An opaque colour, 8 bits per channel.
- */
-struct Rgb {
-    std::uint8_t red;   ///< Red channel.
-    std::uint8_t green; ///< Green channel.
-    std::uint8_t blue;  ///< Blue channel.
-
-    /**
-     * @brief The colour written as 0xRRGGBB.
-     * @param hex The colour.
-     * @return Its channels.
-     */
-    static constexpr Rgb from_hex(std::uint32_t hex) {
-        return Rgb{static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
-                   static_cast<std::uint8_t>(hex)};
-    }
-};
+/// The plot's colours are the calculator's theme.
+using Rgb = theme::Colour;
 
 /// Around the plot area: behind the title, the tick labels and the axis names.
-inline constexpr Rgb kOuterColour = Rgb::from_hex(0x121212);
+inline constexpr Rgb kOuterColour = theme::kWindow;
 /// Inside the plot area, behind grid and curve.
-inline constexpr Rgb kPlotColour = Rgb::from_hex(0x1C1C1C);
+inline constexpr Rgb kPlotColour = theme::kPlotArea;
 /// Grid lines at the ticks.
-inline constexpr Rgb kGridColour = Rgb::from_hex(0x343434);
-/// The lines x = 0 and y = 0, a step brighter than the grid so the origin is easy to find.
-inline constexpr Rgb kZeroLineColour = Rgb::from_hex(0x505050);
+inline constexpr Rgb kGridColour = theme::kGrid;
+/// The lines x = 0 and y = 0.
+inline constexpr Rgb kZeroLineColour = theme::kZeroLine;
 /// Axis lines and tick marks.
-inline constexpr Rgb kAxisColour = Rgb::from_hex(0x9A9A9A);
+inline constexpr Rgb kAxisColour = theme::kAxis;
 /// Title, tick labels, axis names and the trace read-out.
-inline constexpr Rgb kTextColour = Rgb::from_hex(0xF0F0F0);
+inline constexpr Rgb kTextColour = theme::kText;
 /// The curve and the trace marker.
-inline constexpr Rgb kCurveColour = Rgb::from_hex(0x22C55E);
-/// The note shown instead of a curve, a little dimmer than the text.
-inline constexpr Rgb kNoteColour = Rgb::from_hex(0xC8C8C8);
+inline constexpr Rgb kCurveColour = theme::kGreen;
+/// The note shown instead of a curve.
+inline constexpr Rgb kNoteColour = theme::kDimText;
 /// The rubber band while a zoom rectangle is dragged.
-inline constexpr Rgb kBandColour = Rgb::from_hex(0xD1BE5A);
+inline constexpr Rgb kBandColour = theme::kGold;
 /// Behind the trace read-out, so it stays legible over grid and curve.
-inline constexpr Rgb kReadoutBoxColour = Rgb::from_hex(0x2A2A2A);
+inline constexpr Rgb kReadoutBoxColour = theme::kReadoutBox;
 
 /// Width of the curve in pixels.
 inline constexpr double kCurveWidth = 2.0;
 
 /// Font families tried in order; the desktop's sans font when DejaVu is missing.
-inline constexpr std::string_view kFontFamilies = "DejaVu Sans, Sans";
+inline constexpr std::string_view kFontFamilies = theme::kPlotFamilies;
 /// Size of the title, in pixels.
 inline constexpr int kTitleFontPixels = 15;
 /// Weight of the title on the usual 100..900 scale (700: bold, as the first plot window had it).
