@@ -96,16 +96,14 @@ constexpr double kDesignScaling = 96.0 / 72.0;
 /** @brief Window growth comes in these steps (1.5x, 2x, ...), so the proportions stay round. */
 constexpr double kScaleStep = 0.5;
 
-/**
- * @brief How much larger than designed the window must be for the screen.
- * @param tk_scaling Tk's pixels per point
- * @return 1 on ordinary screens; otherwise the next half step at or above the
- *         growth of the point-sized fonts, so no label outgrows its key
- */
+}  // namespace
+
 double window_scale(double tk_scaling) {
     if (tk_scaling <= kPlainScreenScaling) return 1.0;
     return std::ceil(tk_scaling / kDesignScaling / kScaleStep) * kScaleStep;
 }
+
+namespace {
 
 /**
  * @brief Whether a key gets the darker operator colours.

@@ -57,6 +57,14 @@ extern const KeySpec kKeys[25];
 KeyStyle key_style(const KeySpec& key);
 
 /**
+ * @brief How much larger than designed the program's windows are drawn for the screen.
+ * @param tk_scaling Tk's pixels per point
+ * @return 1 on ordinary screens; otherwise the next half step (1.5, 2, ...) at or
+ *         above the growth of the point-sized fonts, so no label outgrows its key
+ */
+double window_scale(double tk_scaling);
+
+/**
  * @brief The calculator window, owning its Tk interpreter and every widget.
  * @details Only one thread touches it. Results set by the backend stay in the
  *          display and are edited like any other text.
