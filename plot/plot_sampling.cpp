@@ -369,7 +369,9 @@ Range finite_range(long double lo, long double hi) {
  */
 Range round_out(long double lo, long double hi, long double height) {
     // The slack keeps a height of exactly 10 steps from jumping to the next step.
-    const long double step = step_value(step_at_least(height / kRangeSteps * (1 - kRoundSlack)));
+    const std::optional<TickStep> rounded = step_at_least(height / kRangeSteps * (1 - kRoundSlack));
+    if (!rounded) return finite_range(lo, hi);
+    const long double step = step_value(*rounded);
     return finite_range(std::floor(lo / step + kRoundSlack) * step, std::ceil(hi / step - kRoundSlack) * step);
 }
 
