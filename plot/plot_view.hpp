@@ -96,6 +96,13 @@ enum class PlotKey {
 };
 
 /**
+ * @brief A value as the nearest finite double: beyond ±DBL_MAX it is ±DBL_MAX.
+ * @param v The value, not a number only if the caller accepts one back.
+ * @return The double.
+ */
+double clamp_finite(long double v);
+
+/**
  * @brief The width of an axis, exact even where hi - lo overflows a double.
  * @param r The axis.
  * @return r.hi - r.lo in long double.
