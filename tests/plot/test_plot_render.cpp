@@ -8,15 +8,18 @@
 #include "plot_session.hpp"
 #include "plot_test_support.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,7 +174,7 @@ TEST_P(CurvePixels, FollowTheFunctionAndBreakOnlyWhereItBreaks) {
     const auto img = session.image();
     const PixelRect a = session.plot_area();
     const PlotView v = session.view();
-    expect_labels_apart(session.renderer().frame().labels, img.width, img.height);
+    expect_labels_apart(session.frame().labels, img.width, img.height);
 
     int misplaced = 0;
     int missing = 0;
@@ -256,7 +259,7 @@ TEST(PlotRender, LabelsStayApartAtEverySizeAndZoom) {
         PlotSession session = open_plot("X^2", [](double x) { return x * x; }, size.width, size.height);
         for (const PlotView& view : views) {
             session.show(view);
-            const auto& frame = session.renderer().frame();
+            const auto& frame = session.frame();
             SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height) + " at " +
                          std::to_string(view.x.lo));
             expect_labels_apart(frame.labels, frame.width, frame.height);
@@ -286,7 +289,7 @@ TEST(PlotRender, DeepZoomWritesTheOffsetOnceAndShortLabels) {
     for (const auto& axis : axes) {
         std::vector<std::string> offsets;
         std::vector<std::string> ticks;
-        for (const LabelBox& box : session.renderer().frame().labels) {
+        for (const LabelBox& box : session.frame().labels) {
             if (box.role == axis.offset) offsets.push_back(box.text);
             if (box.role == axis.tick) ticks.push_back(box.text);
         }
@@ -337,7 +340,7 @@ TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
     };
     for (const auto& c : cases) {
         PlotSession session = open_plot(c.formula, [](double x) { return x; }, c.width, 440);
-        const auto& labels = session.renderer().frame().labels;
+        const auto& labels = session.frame().labels;
         const auto title = std::find_if(labels.begin(), labels.end(), [](const LabelBox& b) { return b.role == LabelRole::Title; });
         ASSERT_NE(title, labels.end());
         SCOPED_TRACE(title->text.substr(0, 80));
@@ -395,6 +398,78 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
     EXPECT_EQ(std::memcmp(after.pixels, before.data(), before.size()), 0);
 }
 
+/**
+ * @brief The pixels of an image without the padding at the end of its rows.
+ * @param img The image.
+ * @return Its pixels, row after row.
+ */
+std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * img.width], img.pixels + static_cast<std::ptrdiff_t>(y) * img.stride,
+                    4 * static_cast<std::size_t>(img.width));
+    }
+    return pixels;
+}
+
+/**
+ * @brief A frame, and optionally an overlay, painted by the public painting
+ *        functions into an image surface of their own.
+ * @param frame The frame.
+ * @param curve Its curve.
+ * @param overlay The overlay, or none.
+ * @return The pixels, row after row, 4 bytes each.
+ */
+std::vector<std::uint32_t> painted(const calc::plot::FrameLayout& frame, const calc::plot::Curve& curve,
+                                   const std::optional<calc::plot::Overlay>& overlay) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    cairo_t* cr = cairo_create(s);
+    calc::plot::paint_frame(cr, frame, curve);
+    if (overlay) calc::plot::paint_overlay(cr, frame, *overlay);
+    cairo_surface_flush(s);
+    auto pixels = rows({cairo_image_surface_get_data(s), frame.width, frame.height, cairo_image_surface_get_stride(s)});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+TEST(PlotRender, OverlayChangesNoPixelOutsideItsDamage) {
+    PlotSession session = open_plot("X^2", [](double x) { return x * x; });
+    const auto& frame = session.frame();
+    const PixelRect a = session.plot_area();
+    const auto marker_at = [&](double x, bool readout) {
+        const double y = x * x;
+        return calc::plot::Marker{{x, y}, readout ? calc::plot::format_readout(x, y, session.view(), a) : ""};
+    };
+    const calc::plot::Overlay overlays[]{
+        {marker_at(3.3, true), std::nullopt},
+        {marker_at(-9.99, true), std::nullopt},   // read-out flipped inside at the left
+        {marker_at(9.99, true), std::nullopt},    // and at the right
+        {marker_at(0, false), std::nullopt},
+        {marker_at(1e6, true), std::nullopt},     // off the plot: nothing drawn
+        {std::nullopt, calc::plot::Band{{a.left + 30, a.top + 40}, {a.right() + 50, a.top + 90}}},
+        {marker_at(2, true), calc::plot::Band{{a.left - 20, a.bottom() + 20}, {a.left + 60, a.top + 10}}},
+    };
+    const auto plain = painted(frame, session.curve(), std::nullopt);
+    EXPECT_EQ(plain, rows(session.image()));  // the same frame, whichever surface it is painted on
+    for (const auto& overlay : overlays) {
+        const auto over = painted(frame, session.curve(), overlay);
+        const auto damage = calc::plot::overlay_damage(frame, overlay);
+        int outside = 0;
+        int changed = 0;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * frame.width + x;
+                if (over[i] == plain[i]) continue;
+                ++changed;
+                outside += !damage || !damage->contains({x + 0.5, y + 0.5});
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(changed > 0, damage.has_value());
+    }
+}
+
 TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     PlotSession session = open_plot("X^2", [](double x) { return x * x; });
     const PixelRect a = session.plot_area();
@@ -441,7 +516,7 @@ TEST(PlotRender, ImageIsOpaqueArgbOfTheRequestedSize) {
 TEST(PlotRender, NothingFiniteShowsTheNoteAndIgnoresNavigation) {
     PlotSession session = open_plot("1/0", [](double) { return std::numeric_limits<double>::infinity(); });
     EXPECT_FALSE(session.has_plot());
-    const auto& labels = session.renderer().frame().labels;
+    const auto& labels = session.frame().labels;
     const auto note = std::find_if(labels.begin(), labels.end(), [](const LabelBox& b) { return b.role == LabelRole::Note; });
     ASSERT_NE(note, labels.end());
     EXPECT_EQ(note->text, calc::plot::kNothingToDraw);
