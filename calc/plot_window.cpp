@@ -4,9 +4,11 @@
  *        and a "Reset view" button.
  * @details Tk events become calls on the window's PlotSession through one Tcl
  *          command per window, built from object lists. The plot area is a bare
- *          Tk window that no widget class draws into: cairo draws the frame
- *          into a pixmap on the X server, and an exposure is a copy from it.
- *          Pointer motion redraws only the strips the marker leaves and enters.
+ *          Tk window that no widget class draws into: cairo paints the frame
+ *          into a pixmap on the X server and the overlay (trace marker, rubber
+ *          band) over a copy of it in a second one, which an exposure copies
+ *          to the window. Pointer motion repaints only where the overlay was
+ *          and is.
  *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
@@ -15,7 +17,8 @@
 
 #include "calculator_ui.hpp"
 #include "plot_placement.hpp"
-#include "plot_renderer.hpp"
+#include "plot_layout.hpp"
+#include "plot_paint.hpp"
 #include "plot_session.hpp"
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
@@ -74,14 +77,6 @@ constexpr int kReadoutPadX = 8;
 constexpr int kButtonPadX = 10;
 constexpr int kButtonMarginX = 6;
 constexpr int kButtonMarginY = 4;
-/**
- * @brief How far the trace marker reaches either side of its column and beyond
- *        the plot area, at the design's scale: the dot, its ring and their
- *        anti-aliased edge, with room to spare.
- */
-constexpr int kMarkerReach = 8;
-/** @brief Room around the rubber band's rectangle for its stroke. */
-constexpr int kBandReach = 2;
 
 /** @brief What a drag with a button held does. */
 enum class DragMode { Idle, Pan, Band };
@@ -93,11 +88,11 @@ struct Box {
     int w;  ///< width
     int h;  ///< height
 
-    /** @brief The smallest box holding both. @param o the other @return the box */
-    Box joined(const Box& o) const {
-        const int left = std::min(x, o.x);
-        const int top = std::min(y, o.y);
-        return {left, top, std::max(x + w, o.x + o.w) - left, std::max(y + h, o.y + o.h) - top};
+    /** @brief The whole pixels a rectangle touches. @param r the rectangle @return the box */
+    static Box around(const plot::PixelRect& r) {
+        const int left = static_cast<int>(std::floor(r.left));
+        const int top = static_cast<int>(std::floor(r.top));
+        return {left, top, static_cast<int>(std::ceil(r.right())) - left, static_cast<int>(std::ceil(r.bottom())) - top};
     }
     /** @brief This box cut to a w x h image. @param iw image width @param ih image height @return the box */
     Box within(int iw, int ih) const {
@@ -231,7 +226,8 @@ public:
           reset_(top_ + ".reset"),
           command_("::calc::plot" + std::to_string(number)),
           scale_(scale),
-          session_(formula, f, xs, ys, scaled(plot::kDefaultWidth), scaled(plot::kDefaultHeight)) {}
+          session_(formula, f, xs, ys, plot::default_image_size(scale).width, plot::default_image_size(scale).height,
+                   scale) {}
 
     PlotWindow(const PlotWindow&) = delete;
     PlotWindow& operator=(const PlotWindow&) = delete;
@@ -281,19 +277,19 @@ public:
         area_win_ = Tk_CreateWindowFromPath(interp_, Tk_MainWindow(interp_), area_.c_str(), nullptr);
         if (area_win_ == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
         Tk_SetClass(area_win_, kAreaClass);
-        Tk_GeometryRequest(area_win_, session_.image().width, session_.image().height);
+        Tk_GeometryRequest(area_win_, session_.frame().width, session_.frame().height);
         Tk_CreateEventHandler(area_win_, kAreaEvents, area_event, this);
 
         label_like("label", readout_, kReadoutFont);
         label_like("button", reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center", "-command",
                    word_list({"reset"}), "-default", "disabled", "-overrelief", "", "-repeatdelay", 0,
                    "-repeatinterval", 0, "-background", kButtonColour, "-activebackground", kButtonPressedColour,
-                   "-padx", scaled(kButtonPadX));
+                   "-padx", plot::scaled_pixels(kButtonPadX, scale_));
         tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
         tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",
-                  scaled(kReadoutPadX));
-        tcl::call(interp_, "grid", reset_, "-row", 1, "-column", 1, "-padx", scaled(kButtonMarginX), "-pady",
-                  scaled(kButtonMarginY));
+                  plot::scaled_pixels(kReadoutPadX, scale_));
+        tcl::call(interp_, "grid", reset_, "-row", 1, "-column", 1, "-padx", plot::scaled_pixels(kButtonMarginX, scale_), "-pady",
+                  plot::scaled_pixels(kButtonMarginY, scale_));
         tcl::call(interp_, "grid", "rowconfigure", top_, 0, "-weight", 1);
         tcl::call(interp_, "grid", "columnconfigure", top_, 0, "-weight", 1);
         bind_events();
@@ -307,7 +303,8 @@ public:
         redraw();
 
         const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
-        tcl::call(interp_, "wm", "minsize", top_, scaled(plot::kMinWidth), scaled(plot::kMinHeight) + bar_height);
+        const plot::ImageSize least = plot::min_image_size(scale_);
+        tcl::call(interp_, "wm", "minsize", top_, least.width, least.height + bar_height);
     }
 
     /**
@@ -323,8 +320,9 @@ public:
         if (Tk_ReqWidth(area_win_) > most_width || Tk_ReqHeight(area_win_) > most_height) {
             Tk_GeometryRequest(area_win_, std::min(Tk_ReqWidth(area_win_), most_width),
                                std::min(Tk_ReqHeight(area_win_), most_height));
-            tcl::call(interp_, "wm", "minsize", top_, std::min(scaled(plot::kMinWidth), most_width),
-                      std::min(scaled(plot::kMinHeight), most_height) + bar_height);
+            const plot::ImageSize least = plot::min_image_size(scale_);
+            tcl::call(interp_, "wm", "minsize", top_, std::min(least.width, most_width),
+                      std::min(least.height, most_height) + bar_height);
             tcl::call(interp_, "update", "idletasks");
         }
         const plot::ScreenRect at = place(frame, already_open);
@@ -335,10 +333,10 @@ public:
 
     /** @brief What the window shows, for tests. @return its state */
     PlotWindowState state() const {
-        PlotWindowState s{session_.view(), session_.home(), "", "", session_.plot_area(), session_.image().width,
-                          session_.image().height, pixmap_width_, pixmap_height_, shown_overlay_ && marker_on_,
-                          frames_, scale_};
-        for (const plot::LabelBox& label : session_.renderer().frame().labels) {
+        PlotWindowState s{session_.view(),         session_.home(),     "", "", session_.plot_area(),
+                          session_.frame().width,  session_.frame().height, pixmap_width_, pixmap_height_,
+                          shown_damage_.has_value() && session_.overlay().marker.has_value(), frames_, scale_};
+        for (const plot::LabelBox& label : session_.frame().labels) {
             if (label.role == plot::LabelRole::Title) s.title = label.text;
         }
         s.readout = tcl::call(interp_, readout_, "cget", "-text");
@@ -374,8 +372,7 @@ public:
             schedule();
         } else if (drag_ == DragMode::Band) {
             catch_up();
-            band_ = plot::Band{drag_start_, at};
-            session_.set_band(band_);
+            session_.set_band(plot::Band{drag_start_, at});
             retrace();
             show_overlay();
         }
@@ -386,7 +383,6 @@ public:
         catch_up();
         const DragMode mode = std::exchange(drag_, DragMode::Idle);
         if (mode != DragMode::Band) return;
-        band_.reset();
         if (session_.zoom_to_band(drag_start_, at)) {
             view_changed();
         } else {
@@ -407,7 +403,6 @@ public:
     /** @brief The pointer left the plot area. */
     void on_leave() {
         pointer_.reset();
-        marker_on_ = false;
         session_.end_trace();
         show_readout("");
         show_overlay();
@@ -455,9 +450,6 @@ private:
         double dx = 0;                            ///< pan to the right
         double dy = 0;                            ///< pan downwards
     };
-
-    /** @brief A length of the design, grown with the window. @param pixels at scale 1 @return at this scale */
-    int scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
 
     /** @brief A number Tk's winfo gives. @param what the query @param path the window @return it */
     int number(const char* what, const std::string& path) const {
@@ -587,9 +579,8 @@ private:
 
     /** @brief The plot area has a size; a new one is drawn when idle. @param width its width @param height its height */
     void on_configure(int width, int height) {
-        const plot::PlotImage img = session_.image();
-        if (std::clamp(width, plot::kMinWidth, plot::kMaxSide) == img.width &&
-            std::clamp(height, plot::kMinHeight, plot::kMaxSide) == img.height) {
+        const plot::ImageSize size = plot::clamp_image_size(width, height, scale_);
+        if (size.width == session_.frame().width && size.height == session_.frame().height) {
             pending_.size.reset();
             return;
         }
@@ -675,114 +666,119 @@ private:
         malloc_trim(0);
     }
 
-    /** @brief Gives back the pixmap, its cairo surface and the copy context. */
+    /** @brief Gives back the pixmaps, their cairo surfaces and the copy context. */
     void release_drawing() {
-        drop_pixmap();
+        drop_pixmaps();
         if (gc_ != nullptr) Tk_FreeGC(display_, gc_);
         gc_ = nullptr;
     }
 
-    /** @brief Frees the pixmap and its surface. */
-    void drop_pixmap() {
-        if (surface_ != nullptr) {
-            cairo_destroy(cr_);
-            cairo_surface_finish(surface_);
-            cairo_surface_destroy(surface_);
+    /** @brief A pixmap with cairo drawing into it. */
+    struct Canvas {
+        Pixmap pixmap = None;                 ///< on the server
+        cairo_surface_t* surface = nullptr;  ///< cairo's view of it
+        cairo_t* cr = nullptr;                ///< drawing into it
+    };
+
+    /** @brief Frees the pixmaps and their surfaces. */
+    void drop_pixmaps() {
+        for (Canvas* c : {&frame_, &shown_}) {
+            if (c->surface != nullptr) {
+                cairo_destroy(c->cr);
+                cairo_surface_finish(c->surface);
+                cairo_surface_destroy(c->surface);
+            }
+            if (c->pixmap != None) Tk_FreePixmap(display_, c->pixmap);
+            *c = Canvas{};
         }
-        cr_ = nullptr;
-        surface_ = nullptr;
-        if (pixmap_ != None) Tk_FreePixmap(display_, pixmap_);
-        pixmap_ = None;
         pixmap_width_ = pixmap_height_ = 0;
     }
 
     /**
-     * @brief A pixmap of the frame's size, kept while the size stays.
-     * @exception std::runtime_error when cairo cannot draw into it
+     * @brief Pixmaps of the frame's size, kept while the size stays.
+     * @exception std::runtime_error when cairo cannot draw into them
      */
-    void fit_pixmap() {
-        const plot::PlotImage img = session_.image();
-        if (pixmap_ != None && img.width == pixmap_width_ && img.height == pixmap_height_) return;
-        drop_pixmap();
-        pixmap_ = Tk_GetPixmap(display_, Tk_WindowId(area_win_), img.width, img.height, Tk_Depth(area_win_));
-        pixmap_width_ = img.width;
-        pixmap_height_ = img.height;
-        surface_ = cairo_xlib_surface_create(display_, pixmap_, Tk_Visual(area_win_), img.width, img.height);
-        cr_ = cairo_create(surface_);
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("plot window: cannot draw");
+    void fit_pixmaps() {
+        const int width = session_.frame().width;
+        const int height = session_.frame().height;
+        if (frame_.pixmap != None && width == pixmap_width_ && height == pixmap_height_) return;
+        drop_pixmaps();
+        for (Canvas* c : {&frame_, &shown_}) {
+            c->pixmap = Tk_GetPixmap(display_, Tk_WindowId(area_win_), width, height, Tk_Depth(area_win_));
+            c->surface = cairo_xlib_surface_create(display_, c->pixmap, Tk_Visual(area_win_), width, height);
+            c->cr = cairo_create(c->surface);
+            if (cairo_status(c->cr) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot draw into the window");
+        }
+        pixmap_width_ = width;
+        pixmap_height_ = height;
     }
 
     /**
-     * @brief Brings a part of the session's frame, with its overlay, into the pixmap.
-     * @param box the part
+     * @brief Copies a part of one pixmap (or the shown one to the window).
+     * @param from the source
+     * @param to the target
+     * @param box the part, the same in both
      */
-    void paint(const Box& box) {
-        const plot::PlotImage img = session_.image();
-        cairo_surface_t* frame = cairo_image_surface_create_for_data(
-            const_cast<unsigned char*>(img.pixels), CAIRO_FORMAT_RGB24, img.width, img.height, img.stride);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr_, frame, 0, 0);
-        cairo_rectangle(cr_, box.x, box.y, box.w, box.h);
-        cairo_fill(cr_);
-        cairo_set_source_rgb(cr_, 0, 0, 0);
-        cairo_surface_destroy(frame);
-        cairo_surface_flush(surface_);
-    }
-
-    /** @brief Shows a part of the pixmap in the window. @param box the part */
-    void copy_to_window(const Box& box) {
-        if (pixmap_ == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
+    void copy(Drawable from, Drawable to, const Box& box) {
         const Box b = box.within(pixmap_width_, pixmap_height_);
         if (b.w <= 0 || b.h <= 0) return;
-        XCopyArea(display_, pixmap_, Tk_WindowId(area_win_), gc_, b.x, b.y, static_cast<unsigned>(b.w),
-                  static_cast<unsigned>(b.h), b.x, b.y);
+        XCopyArea(display_, from, to, gc_, b.x, b.y, static_cast<unsigned>(b.w), static_cast<unsigned>(b.h), b.x, b.y);
     }
 
-    /** @brief Draws the whole frame into the pixmap and shows it. */
+    /** @brief Shows a part of the shown pixmap in the window. @param box the part */
+    void copy_to_window(const Box& box) {
+        if (shown_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
+        copy(shown_.pixmap, Tk_WindowId(area_win_), box);
+    }
+
+    /**
+     * @brief Paints the overlay over the shown pixmap, inside a box.
+     * @param box where the shown pixmap holds the bare frame now
+     */
+    void paint_overlay_in(const Box& box) {
+        cairo_t* cr = shown_.cr;
+        cairo_save(cr);
+        cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+        cairo_clip(cr);
+        plot::paint_overlay(cr, session_.frame(), session_.overlay());
+        cairo_restore(cr);
+        cairo_surface_flush(shown_.surface);
+    }
+
+    /** @brief Paints the whole frame and its overlay into the pixmaps and shows them. */
     void redraw() {
         if (area_win_ == nullptr) return;
-        fit_pixmap();
+        fit_pixmaps();
         const Box all{0, 0, pixmap_width_, pixmap_height_};
-        paint(all);
+        plot::paint_frame(frame_.cr, session_.frame(), session_.curve());
+        cairo_surface_flush(frame_.surface);
+        copy(frame_.pixmap, shown_.pixmap, all);
+        shown_damage_ = damage();
+        if (shown_damage_) paint_overlay_in(*shown_damage_);
         copy_to_window(all);
-        shown_overlay_ = overlay_box();
         ++frames_;
     }
 
-    /** @brief Shows the overlay as it is now: only where it was and where it is are drawn again. */
+    /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
     void show_overlay() {
-        if (area_win_ == nullptr) return;
-        const std::optional<Box> now = overlay_box();
-        for (const std::optional<Box>& box : {shown_overlay_, now}) {
-            if (!box) continue;
-            const Box b = box->within(pixmap_width_, pixmap_height_);
-            if (b.w <= 0 || b.h <= 0) continue;
-            paint(b);
-            copy_to_window(b);
+        if (area_win_ == nullptr || frame_.pixmap == None) return;
+        const std::optional<Box> was = shown_damage_;
+        const std::optional<Box> now = damage();
+        for (const std::optional<Box>& box : {was, now}) {
+            if (box) copy(frame_.pixmap, shown_.pixmap, *box);
         }
-        shown_overlay_ = now;
+        if (now) paint_overlay_in(*now);
+        for (const std::optional<Box>& box : {was, now}) {
+            if (box) copy_to_window(*box);
+        }
+        shown_damage_ = now;
     }
 
-    /** @brief Where the marker and the rubber band are drawn. @return the box, or none without either */
-    std::optional<Box> overlay_box() const {
-        std::optional<Box> box;
-        const plot::PixelRect& a = session_.plot_area();
-        if (marker_on_ && pointer_) {
-            const int reach = scaled(kMarkerReach);
-            const int column = static_cast<int>(std::floor(pointer_->x));
-            box = Box{column - reach, static_cast<int>(a.top) - reach, 2 * reach + 1,
-                      static_cast<int>(std::ceil(a.height)) + 2 * reach};
-        }
-        if (band_) {
-            const int reach = scaled(kBandReach);
-            const int left = static_cast<int>(std::floor(std::min(band_->a.x, band_->b.x)));
-            const int top = static_cast<int>(std::floor(std::min(band_->a.y, band_->b.y)));
-            const int right = static_cast<int>(std::ceil(std::max(band_->a.x, band_->b.x)));
-            const int bottom = static_cast<int>(std::ceil(std::max(band_->a.y, band_->b.y)));
-            const Box b{left - reach, top - reach, right - left + 2 * reach + 1, bottom - top + 2 * reach + 1};
-            box = box ? box->joined(b) : b;
-        }
-        return box;
+    /** @brief The pixels the session's overlay covers. @return them, or none without an overlay */
+    std::optional<Box> damage() const {
+        const std::optional<plot::PixelRect> rect = plot::overlay_damage(session_.frame(), session_.overlay());
+        if (!rect) return std::nullopt;
+        return Box::around(*rect);
     }
 
     /** @brief After the view moved: the read-out and marker follow at once, then the frame is shown. */
@@ -793,10 +789,8 @@ private:
 
     /** @brief Traces the curve again at the pointer's last position over the plot area. */
     void retrace() {
-        marker_on_ = false;
         if (!pointer_ || !session_.has_plot()) return;
         const std::optional<std::string> readout = session_.trace(*pointer_, false);
-        marker_on_ = readout.has_value();
         show_readout(readout.value_or(""));
     }
 
@@ -818,19 +812,16 @@ private:
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
     Display* display_ = nullptr;          ///< the plot area's display
-    GC gc_ = nullptr;                     ///< for copies from the pixmap
-    Pixmap pixmap_ = None;                ///< the frame with its overlay, on the server
-    int pixmap_width_ = 0;                ///< its width
-    int pixmap_height_ = 0;               ///< its height
-    cairo_surface_t* surface_ = nullptr;  ///< cairo's view of the pixmap
-    cairo_t* cr_ = nullptr;               ///< drawing into it
-    std::optional<Box> shown_overlay_;    ///< where the pixmap holds the overlay
+    GC gc_ = nullptr;                     ///< for copies between pixmaps and to the window
+    Canvas frame_;                        ///< the frame alone
+    Canvas shown_;                        ///< the frame with its overlay, as the window shows it
+    int pixmap_width_ = 0;                ///< their width
+    int pixmap_height_ = 0;               ///< their height
+    std::optional<Box> shown_damage_;     ///< where shown_ holds the overlay
     long frames_ = 0;                     ///< whole frames drawn
-    bool marker_on_ = false;              ///< whether the session shows a marker
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then
     std::optional<plot::Point> pointer_;  ///< the pointer over the plot area, for tracing after a view change
-    std::optional<plot::Band> band_;      ///< the rubber band shown
     DragMode drag_ = DragMode::Idle;      ///< what the held button does
     plot::Point drag_start_{};            ///< where the drag began
     plot::Point drag_last_{};             ///< where the drag was at its last event
@@ -943,7 +934,7 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
 void prepare_plot_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
     hold_fonts(interp);
-    plot::warm_up_text();
+    plot::warm_up_text(screen_scale(interp));
 }
 
 std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
