@@ -106,7 +106,8 @@ std::optional<std::vector<char>> pixels_of(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    std::vector<char> pixels(image->data, image->data + static_cast<std::ptrdiff_t>(image->bytes_per_line) * image->height);
+    const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(image->bytes_per_line) * image->height;
+    std::vector<char> pixels(image->data, image->data + bytes);
     XDestroyImage(image);
     return pixels;
 }

@@ -92,7 +92,8 @@ struct Box {
     static Box around(const plot::PixelRect& r) {
         const int left = static_cast<int>(std::floor(r.left));
         const int top = static_cast<int>(std::floor(r.top));
-        return {left, top, static_cast<int>(std::ceil(r.right())) - left, static_cast<int>(std::ceil(r.bottom())) - top};
+        return {left, top, static_cast<int>(std::ceil(r.right())) - left,
+                static_cast<int>(std::ceil(r.bottom())) - top};
     }
     /** @brief This box cut to a w x h image. @param iw image width @param ih image height @return the box */
     Box within(int iw, int ih) const {
@@ -288,8 +289,8 @@ public:
         tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
         tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",
                   plot::scaled_pixels(kReadoutPadX, scale_));
-        tcl::call(interp_, "grid", reset_, "-row", 1, "-column", 1, "-padx", plot::scaled_pixels(kButtonMarginX, scale_), "-pady",
-                  plot::scaled_pixels(kButtonMarginY, scale_));
+        tcl::call(interp_, "grid", reset_, "-row", 1, "-column", 1, "-padx",
+                  plot::scaled_pixels(kButtonMarginX, scale_), "-pady", plot::scaled_pixels(kButtonMarginY, scale_));
         tcl::call(interp_, "grid", "rowconfigure", top_, 0, "-weight", 1);
         tcl::call(interp_, "grid", "columnconfigure", top_, 0, "-weight", 1);
         bind_events();
@@ -343,7 +344,11 @@ public:
         return s;
     }
 
-    /** @brief Wheel notches at the pointer, merged with any not yet shown. @param at the pointer @param notches up is positive */
+    /**
+     * @brief Wheel notches at the pointer, merged with any not yet shown.
+     * @param at the pointer
+     * @param notches up is positive
+     */
     void on_wheel(plot::Point at, double notches) {
         pointer_ = at;
         pending_.notches += notches;
@@ -577,7 +582,11 @@ private:
         }
     }
 
-    /** @brief The plot area has a size; a new one is drawn when idle. @param width its width @param height its height */
+    /**
+     * @brief The plot area has a size; a new one is drawn when idle.
+     * @param width its width
+     * @param height its height
+     */
     void on_configure(int width, int height) {
         const plot::ImageSize size = plot::clamp_image_size(width, height, scale_);
         if (size.width == session_.frame().width && size.height == session_.frame().height) {
@@ -841,7 +850,8 @@ constexpr std::array<Subcommand, 15> kSubcommands{{
          const bool shift = (static_cast<int>(a[2]) & kShiftMask) != 0;
          w.on_press(pixel(a[0], a[1]), shift ? DragMode::Band : DragMode::Pan);
      }},
-    {"bandpress", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_press(pixel(a[0], a[1]), DragMode::Band); }},
+    {"bandpress", 2,
+     [](PlotWindow& w, const std::array<double, 3>& a) { w.on_press(pixel(a[0], a[1]), DragMode::Band); }},
     {"drag", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_drag(pixel(a[0], a[1])); }},
     {"release", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_release(pixel(a[0], a[1])); }},
     {"trace", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_motion(pixel(a[0], a[1])); }},

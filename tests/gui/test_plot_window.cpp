@@ -97,11 +97,17 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     // Sized for the screen as the calculator is: twice the pixels at twice the DPI.
     const double scale = state(top).scale;
     EXPECT_EQ(scale, app.window().scale());
+    const calc::plot::ImageSize opened = calc::plot::default_image_size(scale);
     const std::string minsize = tcl::call(in, "wm", "minsize", top);
-    EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(std::lround(calc::plot::kMinWidth * scale)));
-    EXPECT_EQ(tcl::call(in, "winfo", "width", top + ".area"), std::to_string(std::lround(calc::plot::kDefaultWidth * scale)));
-    EXPECT_EQ(state(top).drawn_width, std::lround(calc::plot::kDefaultWidth * scale));
-    EXPECT_EQ(state(top).drawn_height, std::lround(calc::plot::kDefaultHeight * scale));
+    EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(calc::plot::min_image_size(scale).width));
+    EXPECT_EQ(tcl::call(in, "winfo", "width", top + ".area"), std::to_string(opened.width));
+    EXPECT_EQ(state(top).drawn_width, opened.width);
+    EXPECT_EQ(state(top).drawn_height, opened.height);
+    // Point sizes (a negative size is pixels): the status line's text keeps its physical size.
+    for (const char* part : {".readout", ".reset"}) {
+        const std::string font = tcl::call(in, top + part, "cget", "-font");
+        EXPECT_GT(std::stoi(tcl::call(in, "font", "actual", font, "-size")), 0) << part;
+    }
     EXPECT_EQ(display(), "X^2");
     // The first view is the key's: -10 to 10.
     EXPECT_EQ(state(top).view.x.lo, -10.0);
@@ -291,7 +297,8 @@ TEST_F(PlotWindowTest, TheMarkerStaysThroughClicksAndGoesOnlyWhenThePointerLeave
              click("<ButtonPress-1>", "<ButtonRelease-1>");
              click("<ButtonPress-1>", "<ButtonRelease-1>");
          }},
-        {"a grab's crossing", [&] { tcl::call(in, "event", "generate", top + ".area", "<Leave>", "-mode", "NotifyGrab"); }},
+        {"a grab's crossing",
+         [&] { tcl::call(in, "event", "generate", top + ".area", "<Leave>", "-mode", "NotifyGrab"); }},
     };
     for (const auto& [name, act] : keeping) {
         SCOPED_TRACE(name);
