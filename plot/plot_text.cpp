@@ -170,12 +170,27 @@ TextSize measure(Font font, std::string_view text, double scale) {
 }
 
 Shortened shorten_middle(Font font, std::string_view text, double room, double scale) {
+    // Every frame of a window asks again for the same title; shaping a long one costs milliseconds.
+    static struct {
+        Font font;
+        std::string text;
+        double room;
+        double scale;
+        Shortened result;
+    } last{Font::Title, {}, -1, 0, {}};
+    if (last.font == font && last.text == text && last.room == room && last.scale == scale) return last.result;
+    Shortened result;
     const TextSize whole = measure(font, text, scale);
-    if (whole.width <= room) return Shortened{std::string(text), whole};
-    const LayoutPtr l(engine().fresh(font, text, scale));
-    pango_layout_set_width(l.get(), static_cast<int>(std::max(0.0, room) * PANGO_SCALE));
-    pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_MIDDLE);
-    return Shortened{shown_text(l.get(), text), logical_size(l.get())};
+    if (whole.width <= room) {
+        result = Shortened{std::string(text), whole};
+    } else {
+        const LayoutPtr l(engine().fresh(font, text, scale));
+        pango_layout_set_width(l.get(), static_cast<int>(std::max(0.0, room) * PANGO_SCALE));
+        pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_MIDDLE);
+        result = Shortened{shown_text(l.get(), text), logical_size(l.get())};
+    }
+    last = {font, std::string(text), room, scale, result};
+    return result;
 }
 
 Wrapped measure_wrapped(Font font, std::string_view text, double room, double scale) {

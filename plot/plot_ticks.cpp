@@ -31,7 +31,6 @@ constexpr int kDoubleDigits = std::numeric_limits<double>::max_digits10;
 /**
  * @brief Significant digits of the shortest text that reads back as the value.
  * @param value A finite, non-zero double.
- * @return The digit count.
  */
 int shortest_digits(double value) {
     std::array<char, 32> text{};
@@ -41,11 +40,7 @@ int shortest_digits(double value) {
     return digits;
 }
 
-/**
- * @brief Number of decimal digits of a non-negative integer (1 for 0).
- * @param n The integer.
- * @return Its digit count.
- */
+/** @brief Number of decimal digits of a non-negative integer (1 for 0). */
 int digit_count(std::uint64_t n) {
     int count = 1;
     while (n >= 10) n /= 10, ++count;
@@ -55,7 +50,6 @@ int digit_count(std::uint64_t n) {
 /**
  * @brief 10^p as an unsigned integer.
  * @param p 0 ≤ p ≤ 19.
- * @return The power.
  */
 std::uint64_t power_of_ten(int p) {
     std::uint64_t v = 1;
@@ -63,11 +57,7 @@ std::uint64_t power_of_ten(int p) {
     return v;
 }
 
-/**
- * @brief Absolute value of an integer, safe for the most negative one.
- * @param v The integer.
- * @return |v|.
- */
+/** @brief Absolute value of an integer, safe for the most negative one. */
 std::uint64_t magnitude(std::int64_t v) {
     return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
@@ -85,8 +75,6 @@ std::string exponent_suffix(int power) {
 
 /**
  * @brief m × 10^e in fixed notation with exactly max(0, -e) decimals.
- * @param m The integer.
- * @param e The power of ten.
  * @return The text, e.g. (15, -1) → "1.5", (3, 2) → "300", (0, -2) → "0.00".
  */
 std::string fixed_text(std::int64_t m, int e) {
@@ -103,8 +91,6 @@ std::string fixed_text(std::int64_t m, int e) {
 
 /**
  * @brief m × 10^e in exponent notation with the digits m needs.
- * @param m The integer.
- * @param e The power of ten.
  * @return The text, e.g. (25, -9) → "2.5e-08", (1, 300) → "1e+300", 0 → "0".
  */
 std::string exponent_text(std::int64_t m, int e) {
@@ -122,7 +108,6 @@ std::string exponent_text(std::int64_t m, int e) {
  * @brief Whether m × 10^e, for the largest |m| of an axis, is written in fixed notation.
  * @param largest The largest magnitude of the integers.
  * @param e Their power of ten (the step's).
- * @return True for fixed notation.
  */
 bool fixed_form(std::uint64_t largest, int e) {
     return e >= kFixedMinPower && (largest == 0 || digit_count(largest) + e <= kFixedMaxPower);
@@ -130,8 +115,6 @@ bool fixed_form(std::uint64_t largest, int e) {
 
 /**
  * @brief The offset written once for an axis, shortest exact form with sign.
- * @param m The offset's integer.
- * @param e Its power of ten.
  * @return E.g. "+3", "+3.0000001", "-1.5e+300".
  */
 std::string offset_text(std::int64_t m, int e) {
@@ -150,9 +133,6 @@ std::string offset_text(std::int64_t m, int e) {
  *          number nearest their middle; for negative ticks the mirror image.
  *          Zero when the ticks already need at
  *          most kMaxLabelDigits digits or straddle zero.
- * @param n_first The first tick's integer.
- * @param n_last The last tick's integer.
- * @return The offset's integer.
  */
 std::int64_t choose_offset(std::int64_t n_first, std::int64_t n_last) {
     if (n_first <= 0 && n_last >= 0) return 0;
