@@ -304,30 +304,17 @@ public:
         redraw();
 
         const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
-        const plot::ImageSize least = plot::min_image_size(scale_);
-        tcl::call(interp_, "wm", "minsize", top_, least.width, least.height + bar_height);
+        least_width_ = plot::min_image_size(scale_).width;
+        least_height_ = plot::min_image_size(scale_).height + bar_height;
+        tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
     /**
-     * @brief Fits the window to the screen, places it beside the calculator and shows it.
+     * @brief Places the window beside the calculator and shows it.
      * @param already_open how many plot windows were open before this one
      */
     void show(int already_open) {
-        const Frame frame = calculator_frame();
-        // Never larger than the screen: the plot area gives up what does not fit.
-        const int bar_height = number("reqheight", top_) - Tk_ReqHeight(area_win_);
-        const int most_width = number("screenwidth", ".") - 2 * frame.side;
-        const int most_height = number("screenheight", ".") - frame.top_bar - frame.side - bar_height;
-        if (Tk_ReqWidth(area_win_) > most_width || Tk_ReqHeight(area_win_) > most_height) {
-            Tk_GeometryRequest(area_win_, std::min(Tk_ReqWidth(area_win_), most_width),
-                               std::min(Tk_ReqHeight(area_win_), most_height));
-            const plot::ImageSize least = plot::min_image_size(scale_);
-            tcl::call(interp_, "wm", "minsize", top_, std::min(least.width, most_width),
-                      std::min(least.height, most_height) + bar_height);
-            tcl::call(interp_, "update", "idletasks");
-        }
-        const plot::ScreenRect at = place(frame, already_open);
-        tcl::call(interp_, "wm", "geometry", top_, "+" + std::to_string(at.x) + "+" + std::to_string(at.y));
+        tcl::call(interp_, "wm", "geometry", top_, place(already_open));
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
     }
@@ -440,13 +427,6 @@ private:
         std::initializer_list<const char*> words; ///< the subcommand and its % fields
     };
 
-    /** @brief The window manager's frame around the calculator. */
-    struct Frame {
-        plot::ScreenRect calculator;  ///< the calculator's outer rectangle
-        int side;                     ///< frame width left, right and below
-        int top_bar;                  ///< frame height above
-    };
-
     /** @brief View changes waiting for the next idle moment, merged. */
     struct Pending {
         std::optional<std::pair<int, int>> size;  ///< the plot area's new size
@@ -486,29 +466,34 @@ private:
                   std::forward<More>(more)...);
     }
 
-    /** @brief The calculator's outer rectangle and its window manager's frame. @return them */
-    Frame calculator_frame() const {
-        // The frame is the difference between where it sits and where its inside does.
+    /**
+     * @brief Where the window opens and at what size: beside the calculator, a
+     *        step from the plots before it, never larger than the screen.
+     * @param already_open how many plot windows were open before this one
+     * @return the geometry for wm geometry
+     */
+    std::string place(int already_open) const {
+        // The calculator's outer rectangle: the window manager's frame is the
+        // difference between where the frame sits and where its inside does.
         const int root_x = number("rootx", ".");
         const int root_y = number("rooty", ".");
         const int frame_x = number("x", ".");
         const int frame_y = number("y", ".");
         const int side = std::max(0, root_x - frame_x);
         const int top_bar = std::max(0, root_y - frame_y);
-        return {{frame_x, frame_y, number("width", ".") + 2 * side, number("height", ".") + top_bar + side}, side,
-                top_bar};
-    }
-
-    /**
-     * @brief Where the window opens: beside the calculator, a step from the plots before it.
-     * @param frame the calculator and its frame
-     * @param already_open how many plot windows were open before this one
-     * @return the outer rectangle
-     */
-    plot::ScreenRect place(const Frame& frame, int already_open) const {
-        return plot::place_plot_window(frame.calculator, number("reqwidth", top_) + 2 * frame.side,
-                                       number("reqheight", top_) + frame.top_bar + frame.side,
-                                       number("screenwidth", "."), number("screenheight", "."), already_open);
+        const plot::ScreenRect calculator{frame_x, frame_y, number("width", ".") + 2 * side,
+                                          number("height", ".") + top_bar + side};
+        const int screen_width = number("screenwidth", ".");
+        const int screen_height = number("screenheight", ".");
+        const int width = std::min(number("reqwidth", top_), screen_width - 2 * side);
+        const int height = std::min(number("reqheight", top_), screen_height - top_bar - side);
+        if (least_width_ > width || least_height_ > height) {
+            tcl::call(interp_, "wm", "minsize", top_, std::min(least_width_, width), std::min(least_height_, height));
+        }
+        const plot::ScreenRect at = plot::place_plot_window(calculator, width + 2 * side, height + top_bar + side,
+                                                            screen_width, screen_height, already_open);
+        return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(at.x) + "+" +
+               std::to_string(at.y);
     }
 
     /**
@@ -818,6 +803,8 @@ private:
     double scale_;                        ///< growth for the screen
     plot::PlotSession session_;           ///< the view, the curve and the frame
     bool command_made_ = false;           ///< whether command_ exists
+    int least_width_ = 0;                 ///< the window's least width (wm minsize)
+    int least_height_ = 0;                ///< the window's least height
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
     Display* display_ = nullptr;          ///< the plot area's display

@@ -120,6 +120,19 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     EXPECT_EQ(calc::plot::overlap_area(rect(second), rect(".")), 0);
 }
 
+TEST_F(PlotWindowTest, ADenseScreensWindowNeverOpensLargerThanTheScreen) {
+    // Four pixels per point: three times the designed size, more than this screen holds.
+    tcl::call(in, "tk", "scaling", 4.0);
+    const std::string top = graph("X^2");
+    const PlotWindowState s = state(top);
+    EXPECT_EQ(s.scale, 3.0);
+    EXPECT_LE(std::stoi(tcl::call(in, "winfo", "width", top)), std::stoi(tcl::call(in, "winfo", "screenwidth", top)));
+    EXPECT_LE(std::stoi(tcl::call(in, "winfo", "height", top)), std::stoi(tcl::call(in, "winfo", "screenheight", top)));
+    // Whatever it gave up, the drawing still fills the plot area.
+    EXPECT_EQ(std::to_string(s.drawn_width), tcl::call(in, "winfo", "width", top + ".area"));
+    EXPECT_EQ(std::to_string(s.drawn_height), tcl::call(in, "winfo", "height", top + ".area"));
+}
+
 TEST_F(PlotWindowTest, TitlesAreDataAndALongOneIsShortenedOnlyInThePlot) {
     const std::string hostile = "[set ::ran 1] $x {";
     const std::string top = plot_of(hostile, [](double x) { return x; });
