@@ -122,8 +122,11 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
 
 TEST_F(PlotWindowTest, ADenseScreensWindowNeverOpensLargerThanTheScreen) {
     // Four pixels per point: three times the designed size, more than this screen holds.
+    // Tk keeps the scaling with the display, for every later test of the process too.
+    const std::string screen_scaling = tcl::call(in, "tk", "scaling");
     tcl::call(in, "tk", "scaling", 4.0);
     const std::string top = graph("X^2");
+    tcl::call(in, "tk", "scaling", screen_scaling);
     const PlotWindowState s = state(top);
     EXPECT_EQ(s.scale, 3.0);
     EXPECT_LE(std::stoi(tcl::call(in, "winfo", "width", top)), std::stoi(tcl::call(in, "winfo", "screenwidth", top)));
