@@ -56,10 +56,21 @@ echo "set mouse" >&3
 awk 'BEGIN { for (k = 0; k < 1000; k++) { x = (k == 999) ? 10 : -10 + k * 20 / 999; printf "%.17g %.17g\n", x, x * x } }' \
     >"$work/samples"
 
+# xdotool's geometry of the window whose title matches; a window closing during
+# the search makes xdotool fail, so it is asked again.
+geometry_of() {  # geometry_of PATTERN
+    local try
+    for try in 1 2 3 4 5; do
+        xdotool search --name "$1" getwindowgeometry --shell 2>/dev/null | tr '\n' ' ' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Centre of a key in root coordinates: column and span in the ten columns, row centre in pixels.
 key_at() {  # key_at COLUMN SPAN ROW_Y
     local geometry
-    geometry=$(xdotool search --name "^$title\$" getwindowgeometry --shell | tr '\n' ' ')
+    geometry=$(geometry_of "^$title\$")
     eval "$geometry"
     echo "$((X + (2 * $1 + $2) * WIDTH / 20)) $((Y + $3))"
 }
@@ -68,7 +79,7 @@ key_at() {  # key_at COLUMN SPAN ROW_Y
 centre_of() {  # centre_of TITLE
     local geometry pattern
     pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    geometry=$(xdotool search --name "^$pattern\$" getwindowgeometry --shell | tr '\n' ' ')
+    geometry=$(geometry_of "^$pattern\$")
     eval "$geometry"
     echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 }
@@ -82,7 +93,7 @@ calculator_round() {
     xdotool search --sync --name "^$title\$" >/dev/null
     sleep 0.3
     local height rows graph x y
-    height=$(xdotool search --name "^$title\$" getwindowgeometry --shell | sed -n 's/^HEIGHT=//p')
+    height=$(geometry_of "^$title\$" | tr ' ' '\n' | sed -n 's/^HEIGHT=//p')
     # Row centres: the display row, then four equal keypad rows below it.
     rows=(41 $((height * 30 / 100)) $((height * 49 / 100)) $((height * 68 / 100)) $((height * 87 / 100)))
     for key in "6 2 ${rows[4]}" "6 2 ${rows[3]}" "2 2 ${rows[3]}"; do  # X ^ 2
