@@ -54,7 +54,10 @@ Value double_operation(const Value& left, const Value& right, EvalContext&) {
  * @exception EvaluationError for an operand that is not a whole number and the math library's refusals
  */
 Value factorial(const Value&, const Value& right, EvalContext& context) {
-    return Value(math_lib::fac(as_integer(right), context.budget));
+    const BigInt n = as_integer(right, {"!", Side::Right});
+    // A typed -3 took its sign as a number does: -3! is (-3)!, not -(3!).
+    if (n < 0 && right.text() != nullptr) throw EvaluationError(Failure::SignedFactorial, {.text = *right.text()});
+    return Value(math_lib::fac(n, context.budget));
 }
 
 /**
@@ -66,8 +69,8 @@ Value factorial(const Value&, const Value& right, EvalContext& context) {
  * @exception EvaluationError for operands that are not whole numbers and the math library's refusals
  */
 Value exact_power(const Value& left, const Value& right, EvalContext& context) {
-    const BigInt base = as_integer(left);
-    return Value(math_lib::power(base, as_integer(right), context.budget));
+    const BigInt base = as_integer(left, {"^", Side::Left});
+    return Value(math_lib::power(base, as_integer(right, {"^", Side::Right}), context.budget));
 }
 
 /**

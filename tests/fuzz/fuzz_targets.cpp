@@ -207,7 +207,7 @@ void fuzz_graph(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const GraphOutcome outcome = prepare_graph(text);
     if (outcome.failure) {
-        check_one_line(*outcome.failure, "Graph");
+        check_one_line(outcome.failure->message, "Graph");
         if (!outcome.xs.empty() || !outcome.ys.empty()) throw FuzzFinding("Graph: points next to a failure");
         return;
     }
