@@ -23,22 +23,13 @@ constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessage
     {kDivZeroResult, kDivByZeroDisplay},
 }};
 
-/**
- * @brief Writes one labelled trace line: the label, one more space, the value.
- * @param trace the trace stream
- * @param label a label ending with ": "
- * @param value the value
- */
+/** @brief Writes one labelled trace line: the label (ending with ": "), one more space, the value. */
 void trace_line(std::ostream& trace, std::string_view label, std::string_view value) {
     // The display text is not always made by the keys: it must stay one line.
     trace << label << ' ' << text::escape_line(value) << '\n';
 }
 
-/**
- * @brief The postfix list as ['2', '3', '+', '='].
- * @param postfix the list
- * @return its text
- */
+/** @brief The postfix list as ['2', '3', '+', '=']. */
 std::string postfix_text(const std::vector<std::string>& postfix) {
     std::string out = "[";
     for (std::size_t i = 0; i < postfix.size(); ++i) {

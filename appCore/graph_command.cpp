@@ -24,11 +24,7 @@ constexpr std::string_view kRootPower = ")**(1/";
 /** @brief The end of a root's replacement. */
 constexpr std::string_view kRootClose = ")";
 
-/**
- * @brief The part of a root's replacement that follows its radicand.
- * @param degree the digits before "√", possibly empty
- * @return kRootPower, the degree (kDefaultDegree when empty) and kRootClose
- */
+/** @brief What follows a root's radicand: kRootPower, the degree (kDefaultDegree when empty), kRootClose. */
 std::string root_tail(std::string_view degree) {
     std::string out(kRootPower);
     out.append(degree.empty() ? kDefaultDegree : degree).append(kRootClose);
@@ -42,11 +38,7 @@ bool is_radicand_char(char c) {
     return is_digit(c) || text::is_letter(c) || c == '(' || c == ')';
 }
 
-/**
- * @brief Index of the ")" that closes each "(".
- * @param text the text
- * @return for each index holding a "(" its partner's index, npos where there is none
- */
+/** @brief For each index holding a "(", the index of its ")"; npos where there is none. */
 std::vector<std::size_t> matching_brackets(std::string_view text) {
     std::vector<std::size_t> partner(text.size(), std::string_view::npos);
     std::vector<std::size_t> open;
@@ -61,11 +53,7 @@ std::vector<std::size_t> matching_brackets(std::string_view text) {
     return partner;
 }
 
-/**
- * @brief Replaces every "^" by "**".
- * @param text the display text
- * @return the text with Python-style powers
- */
+/** @brief Replaces every "^" by "**". */
 std::string expand_carets(std::string_view text) {
     std::string out;
     out.reserve(text.size());
