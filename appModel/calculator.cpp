@@ -145,7 +145,8 @@ EvaluationError explain_missing_value(const std::vector<std::string>& tokens, co
         previous = token;
         previous_op = op;
     }
-    return found;
+    // Which operand the stack lacked says nothing of where the gap is: no fields.
+    return EvaluationError(found.kind());
 }
 
 }  // namespace calc

@@ -118,7 +118,7 @@ Value execute_operation(int arity, std::string_view op, Stack& stack, EvalContex
  * @param tokens the tokens of the press, ending with "="
  * @param found the failure evaluation raised: MissingOperand, or NoValue
  * @return a failure with the same message whose cause and fields say why;
- *         found itself when the tokens show no gap
+ *         of found's cause without fields when the tokens show no gap
  */
 EvaluationError explain_missing_value(const std::vector<std::string>& tokens, const EvaluationError& found);
 
