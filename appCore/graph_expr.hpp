@@ -114,10 +114,10 @@ public:
             ConstantLeft,   ///< constant op top, into the top
             ConstantRight,  ///< top op constant, into the top
         };
-        Form form;
-        Op op = Op::Add;
-        double constant = 0.0;
-        double (*function)(double) = nullptr;
+        Form form;                             ///< what it reads and writes
+        Op op = Op::Add;                       ///< the operator of a binary form
+        double constant = 0.0;                 ///< the constant operand, computed when the formula was read
+        double (*function)(double) = nullptr;  ///< the function of Apply
     };
 
 private:
