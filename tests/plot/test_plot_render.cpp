@@ -483,8 +483,7 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     const auto expected = calc::plot::zoom_to_rect(session.view(), a, from, to);
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(session.zoom_to_band(from, to));
-    EXPECT_EQ(session.view().x.lo, expected->x.lo);
-    EXPECT_EQ(session.view().y.hi, expected->y.hi);
+    EXPECT_EQ(session.view(), *expected);
     EXPECT_FALSE(session.zoom_to_band(from, {from.x + 2, from.y + 2}));
 }
 
