@@ -549,6 +549,13 @@ TEST(PlotRender, AScaledPlotIsTheSamePlotLargerByItsScale) {
         // The curve's stroke grows with the scale (the vertex of X^2 is horizontal there).
         EXPECT_NEAR(curve_thickness(big, 0), scale * curve_thickness(one, 0), 1.0);
     }
+    // Any number of scales in one process: fonts made for each, the oldest given up, sizes still right.
+    const double title = one.frame().labels.front().height;
+    for (int tenths = 10; tenths <= 40; tenths += 1) {
+        const double scale = tenths / 10.0;
+        const auto frame = calc::plot::lay_out_frame({{-10, 10}, {-10, 10}}, calc::plot::min_image_size(scale), "X^2", scale);
+        EXPECT_NEAR(frame.labels.front().height, scale * title, 2.0) << scale;
+    }
 }
 
 TEST(PlotRender, ImageIsOpaqueArgbOfTheRequestedSize) {
