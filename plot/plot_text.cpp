@@ -23,6 +23,8 @@ namespace {
 
 /// Label sizes are remembered for this many texts per font and scale, then forgotten at once.
 constexpr std::size_t kMeasureCacheSize = 4096;
+/// Fonts are kept at this many scales at most (a window uses one); beyond, all are made anew.
+constexpr std::size_t kMaxScales = 8;
 
 /** @brief One font at one scale: its layout for single lines and the sizes measured with it. */
 struct FontSlot {
@@ -71,6 +73,11 @@ public:
         const auto key = std::make_pair(font, scale);
         const auto found = descriptions_.find(key);
         if (found != descriptions_.end()) return found->second;
+        if (descriptions_.size() >= kMaxScales * kFonts.size()) {
+            // Layouts keep copies of their descriptions, so these can go.
+            for (auto& [k, font] : descriptions_) pango_font_description_free(font);
+            descriptions_.clear();
+        }
         const FontSpec spec = kFonts[static_cast<std::size_t>(font)];
         PangoFontDescription* d = pango_font_description_new();
         pango_font_description_set_family(d, std::string(kFontFamilies).c_str());
@@ -81,7 +88,12 @@ public:
 
     /** @brief The single-line slot of a font at a scale. */
     FontSlot& slot(Font font, double scale) {
-        FontSlot& s = slots_[std::make_pair(font, scale)];
+        const auto key = std::make_pair(font, scale);
+        if (slots_.size() >= kMaxScales * kFonts.size() && slots_.find(key) == slots_.end()) {
+            for (auto& [k, slot] : slots_) g_object_unref(slot.layout);
+            slots_.clear();
+        }
+        FontSlot& s = slots_[key];
         if (s.layout == nullptr) {
             s.layout = pango_layout_new(context_);
             pango_layout_set_font_description(s.layout, description(font, scale));

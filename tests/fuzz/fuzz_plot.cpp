@@ -45,8 +45,9 @@ public:
     using std::logic_error::logic_error;
 };
 
-/** @brief Events read at most from one input, so one input stays quick. */
-constexpr int kMaxEvents = 48;
+/** @brief Events read at most from one input, so one input stays quick: under the
+ *         sanitizers a view of sin(1/x), bisected to its budget, takes a fifth of a second. */
+constexpr int kMaxEvents = 16;
 /** @brief Largest image side tried: larger ones take longer to paint (seconds under the
  *         sanitizers for thousands of poles) and find nothing more. */
 constexpr int kMaxFuzzSide = 1024;

@@ -483,8 +483,7 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     const auto expected = calc::plot::zoom_to_rect(session.view(), a, from, to);
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(session.zoom_to_band(from, to));
-    EXPECT_EQ(session.view().x.lo, expected->x.lo);
-    EXPECT_EQ(session.view().y.hi, expected->y.hi);
+    EXPECT_EQ(session.view(), *expected);
     EXPECT_FALSE(session.zoom_to_band(from, {from.x + 2, from.y + 2}));
 }
 
@@ -549,6 +548,13 @@ TEST(PlotRender, AScaledPlotIsTheSamePlotLargerByItsScale) {
         EXPECT_EQ(big.view(), one.view());
         // The curve's stroke grows with the scale (the vertex of X^2 is horizontal there).
         EXPECT_NEAR(curve_thickness(big, 0), scale * curve_thickness(one, 0), 1.0);
+    }
+    // Any number of scales in one process: fonts made for each, the oldest given up, sizes still right.
+    const double title = one.frame().labels.front().height;
+    for (int tenths = 10; tenths <= 40; tenths += 1) {
+        const double scale = tenths / 10.0;
+        const auto frame = calc::plot::lay_out_frame({{-10, 10}, {-10, 10}}, calc::plot::min_image_size(scale), "X^2", scale);
+        EXPECT_NEAR(frame.labels.front().height, scale * title, 2.0) << scale;
     }
 }
 
