@@ -4,7 +4,7 @@
  */
 #include "plot_session.hpp"
 
-#include "plot_ticks.hpp"
+#include "plot_readout.hpp"
 
 #include <array>
 #include <cmath>
@@ -121,13 +121,10 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
         end_trace();
         return std::nullopt;
     }
-    const std::array<double, 1> x{to_data(view_, area, pointer).x};
-    std::array<double, 1> y{0.0};
-    f_(x, y);
-    std::string readout = format_readout(x[0], y[0], view_, area);
-    marker_ = Marker{{x[0], y[0]}, readout_in_image ? readout : std::string()};
+    const Readout readout = trace_readout(f_, to_data(view_, area, pointer).x, view_, area);
+    marker_ = Marker{{readout.x, readout.fx}, readout_in_image ? readout.text : std::string()};
     refresh_overlay();
-    return readout;
+    return readout.text;
 }
 
 void PlotSession::end_trace() {

@@ -371,9 +371,9 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
     const auto readout = session.trace(pointer);
     plot_test::save_png(session.renderer(), "trace");
     ASSERT_TRUE(readout.has_value());
-    const double x = calc::plot::to_data(session.view(), a, pointer).x;
-    EXPECT_EQ(*readout, calc::plot::format_readout(x, x * x, session.view(), a));
-    EXPECT_EQ(readout->rfind("x = 3.3", 0), 0U) << *readout;
+    // f at the x as shown, 3.30, not at the pointer's unrounded x.
+    EXPECT_EQ(*readout, "x = 3.30   f(x) = 10.89");
+    const double x = 3.3;
 
     // The dot is filled with the curve colour around (x, x²), ringed in text colour.
     const Point dot = calc::plot::to_pixel(session.view(), a, {x, x * x});
