@@ -21,6 +21,9 @@ namespace {
 /// Golden section steps at most; from a bracket of two samples this is far
 /// below a double's precision of x, and the edge search takes over from there.
 constexpr int kGoldenSteps = 80;
+/// The golden section stops once its bracket is this share of x wide: f is
+/// flat to its rounding there, and the edge search centres what is left.
+constexpr long double kGoldenShare = 0x1p-26L;
 /// The golden section's share of the larger part of the bracket.
 constexpr long double kGolden = 0.38196601125010515L;
 /// Equal neighbouring values allowed at the top of a turn (samples placed
@@ -174,9 +177,12 @@ private:
 
     /** @return The next golden section probe, or none when the bracket is spent. */
     [[nodiscard]] std::optional<double> golden_probe() const {
-        if (steps >= kGoldenSteps || (glo == gmid && ghi == gmid)) return std::nullopt;
         const long double left = static_cast<long double>(mid) - lo;
         const long double right = static_cast<long double>(hi) - mid;
+        const long double size = std::max(std::fabs(static_cast<long double>(lo)), std::fabs(static_cast<long double>(hi)));
+        if (steps >= kGoldenSteps || (glo == gmid && ghi == gmid) || left + right <= kGoldenShare * size) {
+            return std::nullopt;
+        }
         const double far = right > left ? hi : lo;
         auto p = static_cast<double>(mid + kGolden * (right > left ? right : -left));
         if (p == mid || p == far) p = between(mid, far);
@@ -198,8 +204,9 @@ private:
 
     void start_edges() {
         stage = Stage::Edges;
-        left_out = lo0, left_in = mid;
-        right_in = mid, right_out = hi0;
+        // Where the golden bracket's end is already worse, the edge lies inside it.
+        left_out = glo > gmid ? lo : lo0, left_in = mid;
+        right_in = mid, right_out = ghi > gmid ? hi : hi0;
     }
 
     void take_edge(double m, double gm) {
@@ -266,11 +273,13 @@ Search turn_search(double lo, double flo, double mid, double fmid, double hi, do
  * @param xs Its abscissas, ascending.
  * @param ys Its ordinates, all finite.
  * @param into Where the searches go.
+ * @return False as soon as there are more than kMaxPoints searches.
  */
-void scan_stretch(std::span<const double> xs, std::span<const double> ys, std::vector<Search>& into) {
+bool scan_stretch(std::span<const double> xs, std::span<const double> ys, std::vector<Search>& into) {
     int direction = 0;
     std::size_t flat = 0;
     for (std::size_t j = 0; j + 1 < xs.size(); ++j) {
+        if (into.size() > kMaxPoints) return false;
         const double y0 = ys[j], y1 = ys[j + 1];
         if (sign(y0) * sign(y1) < 0) into.push_back(zero_search(xs[j], y0, xs[j + 1], y1));
         if (y1 == 0 && j + 2 < xs.size() && sign(y0) * sign(ys[j + 2]) < 0) into.push_back(exact_zero(xs[j + 1]));
@@ -286,6 +295,7 @@ void scan_stretch(std::span<const double> xs, std::span<const double> ys, std::v
         direction = d;
         flat = 0;
     }
+    return into.size() <= kMaxPoints;
 }
 
 } // namespace
@@ -312,8 +322,9 @@ std::vector<PointOfInterest> find_points(const PlotFunction& f, const Curve& cur
         std::size_t end = start;
         while (end < n && std::isfinite(curve.ys[end])) ++end;
         const auto len = end - start;
-        scan_stretch(std::span(curve.xs).subspan(start, len), std::span(curve.ys).subspan(start, len), searches);
-        if (searches.size() > kMaxPoints) return {};
+        if (!scan_stretch(std::span(curve.xs).subspan(start, len), std::span(curve.ys).subspan(start, len), searches)) {
+            return {};
+        }
         start = end + 1;
     }
 

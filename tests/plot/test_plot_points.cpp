@@ -72,7 +72,8 @@ testing::AssertionResult near(const PointOfInterest& found, const Expected& want
     if (std::fabs(found.x - want.x) > std::max(1e-7 * std::fabs(want.x), 1e-9)) {
         return testing::AssertionFailure() << name << " at " << found.x << " not " << want.x;
     }
-    if (std::fabs(found.y - want.y) > 1e-12 * std::fabs(want.y)) {
+    // A turn that touches zero is 0 to within f's rounding (X^2-6*X+9 is -1.8e-15 or 0 near 3).
+    if (std::fabs(found.y - want.y) > (want.y == 0 ? 1e-14 : 1e-12 * std::fabs(want.y))) {
         return testing::AssertionFailure() << name << " value " << found.y << " not " << want.y;
     }
     return testing::AssertionSuccess();
@@ -100,6 +101,9 @@ TEST(PlotPoints, ZerosTurnsAndInterceptOfEachFormula) {
         {"(X-3)^2+1", {}, {{"y-intercept", 0, 10}, {"minimum", 3, 1}}},
         // Touches zero without crossing: the minimum is the zero.
         {"(X-3)^2", {}, {{"y-intercept", 0, 9}, {"zero, minimum", 3, 0}}},
+        {"X^2-6*X+9", {}, {{"y-intercept", 0, 9}, {"zero, minimum", 3, 0}}},
+        // A hair above zero is no zero.
+        {"(X-3)^2+1/10^20", {}, {{"y-intercept", 0, 9}, {"minimum", 3, 1e-20}}},
         // |x|: a corner, no smooth turn.
         {"sqrt(X^2)", {}, {{"zero, minimum, y-intercept", 0, 0}}},
         // An inflection is no turn.
