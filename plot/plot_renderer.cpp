@@ -63,6 +63,10 @@ constexpr double kNoteMargin = 40.0;
 constexpr double kMarkerRadius = 4.5;
 /// Width of the ring around the marker's dot.
 constexpr double kMarkerRing = 1.5;
+/// Radius of the ring around a point of interest.
+constexpr double kPointRadius = 3.5;
+/// Width of that ring.
+constexpr double kPointRing = 1.5;
 /// Opacity of the marker's vertical guide line.
 constexpr double kGuideAlpha = 0.55;
 /// Space between the read-out's text and its box.
@@ -757,6 +761,30 @@ struct PlotRenderer::Impl {
     }
 
     /**
+     * @brief Hollow rings at the points of interest that lie in the plot area.
+     * @param cr The context.
+     * @param L The layout.
+     * @param points The points.
+     */
+    static void draw_points(cairo_t* cr, const FrameLayout& L, std::span<const PointOfInterest> points) {
+        const PixelRect& a = L.area;
+        const Transform tx(L.view, a);
+        cairo_save(cr);
+        cairo_rectangle(cr, a.left, a.top, a.width, a.height);
+        cairo_clip(cr);
+        set_colour(cr, theme::kPointMark);
+        cairo_set_line_width(cr, kPointRing);
+        for (const PointOfInterest& p : points) {
+            const LongPoint at = tx.at(p.x, p.y);
+            if (!a.contains({static_cast<double>(at.x), static_cast<double>(at.y)})) continue;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, static_cast<double>(at.x), static_cast<double>(at.y), kPointRadius, 0, 2 * std::numbers::pi);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+
+    /**
      * @brief The trace marker: guide line, dot and read-out.
      * @param cr The context.
      * @param m The marker.
@@ -865,7 +893,8 @@ const FrameLayout& PlotRenderer::layout(const PlotView& view, std::string_view f
     return impl_->lay_out(view, formula);
 }
 
-void PlotRenderer::draw(const PlotView& view, std::string_view formula, const Curve& curve) {
+void PlotRenderer::draw(const PlotView& view, std::string_view formula, const Curve& curve,
+                        std::span<const PointOfInterest> points) {
     Impl& d = *impl_;
     const FrameLayout& L = d.lay_out(view, formula);
     cairo_t* cr = d.base_cr.get();
@@ -876,6 +905,8 @@ void PlotRenderer::draw(const PlotView& view, std::string_view formula, const Cu
     cairo_fill(cr);
     Impl::draw_grid_and_axes(cr, L);
     d.draw_labels(cr, L.labels);
+    // Under the curve, which they must not hide.
+    Impl::draw_points(cr, L, points);
     Impl::draw_curve(cr, L, curve);
     cairo_surface_flush(d.base.get());
     d.frame = L;

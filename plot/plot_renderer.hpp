@@ -1,7 +1,7 @@
 /**
  * @file plot_renderer.hpp
- * @brief Draws a plot (title, grid, axes, tick labels, curve, trace marker,
- *        rubber band) into an image in memory with cairo, text with pango.
+ * @brief Draws a plot (title, grid, axes, tick labels, curve, its points of
+ *        interest, trace marker, rubber band) into an image in memory with cairo, text with pango.
  * @details No window system is involved: the image is a block of 32-bit
  *          pixels that the Tk window copies into a photo image. One renderer
  *          serves one plot window for its whole life and keeps its surfaces,
@@ -26,6 +26,7 @@
  */
 #pragma once
 
+#include "plot_points.hpp"
 #include "plot_sampling.hpp"
 #include "plot_style.hpp"
 #include "plot_ticks.hpp"
@@ -34,6 +35,7 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,15 +200,18 @@ public:
     const FrameLayout& layout(const PlotView& view, std::string_view formula);
 
     /**
-     * @brief Draws a frame: background, grid, axes, labels, and the curve over them.
+     * @brief Draws a frame: background, grid, axes, labels, rings at the
+     *        points of interest, and the curve over them.
      * @details The curve is clipped to the plot area in floating point before
      *          cairo sees it, so values up to ±DBL_MAX stay exact. Removes
      *          any overlay.
      * @param view The view.
      * @param formula The formula as typed.
      * @param curve The curve's points; non-finite ordinates break the line.
+     * @param points Points of interest, each ringed where it lies in the plot area.
      */
-    void draw(const PlotView& view, std::string_view formula, const Curve& curve);
+    void draw(const PlotView& view, std::string_view formula, const Curve& curve,
+              std::span<const PointOfInterest> points = {});
 
     /**
      * @brief Draws a frame without a plot: the title and a centred note.

@@ -38,7 +38,8 @@ PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const do
     PlotView view = clamp_view(*home_, renderer_.layout(*home_, formula_).area);
     const PixelRect area = renderer_.layout(view, formula_).area;
     curve_ = refine_curve(f_, xs, ys, view, area);
-    renderer_.draw(view, formula_, curve_);
+    points_ = find_points(f_, curve_, view.x);
+    renderer_.draw(view, formula_, curve_, points_);
     home_ = view;
     view_ = view;
 }
@@ -49,9 +50,11 @@ void PlotSession::go_to(const PlotView& wanted, bool force) {
     if (!force && same_view(view, view_)) return;
     const PixelRect area = renderer_.layout(view, formula_).area;
     Curve curve = sample_view(f_, view, area);
-    renderer_.draw(view, formula_, curve);
+    std::vector<PointOfInterest> points = find_points(f_, curve, view.x);
+    renderer_.draw(view, formula_, curve, points);
     view_ = view;
     curve_ = std::move(curve);
+    points_ = std::move(points);
     marker_.reset();
     refresh_overlay();
 }
@@ -71,7 +74,7 @@ void PlotSession::resize(int width, int height) {
         go_to(view_, true);
     } catch (...) {
         // The image must have the window's new size: the curve as it was, redrawn.
-        renderer_.draw(view_, formula_, curve_);
+        renderer_.draw(view_, formula_, curve_, points_);
         refresh_overlay();
         throw;
     }
@@ -121,10 +124,23 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
         end_trace();
         return std::nullopt;
     }
-    const Readout readout = trace_readout(f_, to_data(view_, area, pointer).x, view_, area);
+    const PointOfInterest* near = nearest_point(pointer);
+    const Readout readout = near ? point_readout(*near) : trace_readout(f_, to_data(view_, area, pointer).x, view_, area);
     marker_ = Marker{{readout.x, readout.fx}, readout_in_image ? readout.text : std::string()};
     refresh_overlay();
     return readout.text;
+}
+
+const PointOfInterest* PlotSession::nearest_point(Point pointer) const {
+    const PixelRect area = plot_area();
+    const PointOfInterest* nearest = nullptr;
+    double best = kSnapPixels;
+    for (const PointOfInterest& p : points_) {
+        const Point at = to_pixel(view_, area, {p.x, p.y});
+        const double distance = std::hypot(at.x - pointer.x, at.y - pointer.y);
+        if (area.contains(at) && distance <= best) nearest = &p, best = distance;
+    }
+    return nearest;
 }
 
 void PlotSession::end_trace() {

@@ -16,7 +16,7 @@
  *          | rubber band released           | zoom_to_band(start, pointer)           |
  *          | "+" / "-" / arrow keys         | key(PlotKey::…)                        |
  *          | Escape, double-click, "Reset"  | reset()                                |
- *          | pointer motion (Motion)        | trace(pointer): marker and read-out    |
+ *          | pointer motion (Motion)        | trace(pointer): marker and read-out, snapped to a point of interest near it |
  *          | pointer leaves (Leave)         | end_trace()                            |
  *
  *          Pointer positions are image pixels as real numbers: Tk's %x and %y
@@ -32,6 +32,7 @@
  */
 #pragma once
 
+#include "plot_points.hpp"
 #include "plot_renderer.hpp"
 #include "plot_sampling.hpp"
 #include "plot_view.hpp"
@@ -39,6 +40,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace calc::plot {
 
@@ -75,6 +77,8 @@ public:
     [[nodiscard]] const PixelRect& plot_area() const { return renderer_.frame().area; }
     /** @brief The curve shown. @return Its points. */
     [[nodiscard]] const Curve& curve() const { return curve_; }
+    /** @brief The zeros, minima, maxima and y-intercept of the view shown, ringed in the image. @return Them, in x order. */
+    [[nodiscard]] const std::vector<PointOfInterest>& points() const { return points_; }
     /** @brief The image to show. @return The pixels. */
     [[nodiscard]] PlotImage image() const { return renderer_.image(); }
     /** @brief The renderer, for the frame's layout and PNG output. @return It. */
@@ -142,8 +146,11 @@ public:
     void show(const PlotView& view);
 
     /**
-     * @brief Traces the curve at the pointer's x: marker at (x, f(x)) with f
-     *        computed there, and the read-out.
+     * @brief Traces the curve at the pointer's x: marker at (x, f(x)) with x
+     *        as the read-out shows it and f computed there, and the read-out.
+     * @details Within kSnapPixels of a point of interest the marker sits on
+     *          the point and the read-out names it with every digit of x and
+     *          f(x) ("minimum   x = …   f(x) = …").
      * @param pointer Pointer position in image pixels.
      * @param readout_in_image Whether the read-out is also drawn beside the marker.
      * @return The read-out "x = …   f(x) = …", or none when the pointer is off
@@ -165,6 +172,13 @@ private:
      */
     void go_to(const PlotView& view, bool force);
 
+    /**
+     * @brief The point of interest the pointer is on, if any.
+     * @param pointer Pointer position in image pixels.
+     * @return The nearest point within kSnapPixels in the plot area, or null.
+     */
+    [[nodiscard]] const PointOfInterest* nearest_point(Point pointer) const;
+
     /** @brief Puts the current marker and band over the frame. */
     void refresh_overlay();
 
@@ -174,6 +188,7 @@ private:
     std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
     PlotView view_{};               ///< The view shown.
     Curve curve_;                   ///< The curve shown.
+    std::vector<PointOfInterest> points_; ///< Its points of interest.
     std::optional<Marker> marker_;  ///< The trace marker.
     std::optional<Band> band_;      ///< The rubber band.
 };

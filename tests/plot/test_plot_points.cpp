@@ -6,12 +6,17 @@
 #include "plot_points.hpp"
 
 #include "graph_command.hpp"
+#include "plot_readout.hpp"
 #include "plot_sampling.hpp"
+#include "plot_session.hpp"
+#include "plot_test_support.hpp"
+#include "theme.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +129,43 @@ TEST(PlotPoints, ZerosTurnsAndInterceptOfEachFormula) {
         ASSERT_EQ(found.size(), c.points.size());
         for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(near(found[i], c.points[i])) << "point " << i;
     }
+}
+
+/**
+ * @brief Pixels in a box around a position whose colour is near the rings' colour.
+ * @param img The image.
+ * @param at The centre, in image pixels.
+ * @return Their count.
+ */
+int ring_pixels(const calc::plot::PlotImage& img, calc::plot::Point at) {
+    constexpr auto mark = calc::theme::kPointMark;
+    int count = 0;
+    for (int dy = -6; dy <= 6; ++dy) {
+        for (int dx = -6; dx <= 6; ++dx) {
+            const auto c = plot_test::pixel(img, static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+            count += std::abs(c.red - mark.red) + std::abs(c.green - mark.green) + std::abs(c.blue - mark.blue) < 60;
+        }
+    }
+    return count;
+}
+
+TEST(PlotPoints, SessionRingsThePointsAndTheTraceSnapsToThem) {
+    const calc::GraphOutcome graph = calc::prepare_graph("X^3-X");
+    calc::plot::PlotSession session("X^3-X", graph.curve, graph.xs, graph.ys);
+    session.show(PlotView{{-2, 2}, {-1, 1}});
+    plot_test::save_png(session.renderer(), "points");
+    const PixelRect area = session.plot_area();
+    ASSERT_EQ(session.points().size(), 5U);
+    for (const PointOfInterest& p : session.points()) {
+        const auto at = calc::plot::to_pixel(session.view(), area, {p.x, p.y});
+        EXPECT_GE(ring_pixels(session.image(), at), 6) << calc::plot::point_name(p);
+        // A few pixels off, the marker sits on the point and the read-out names it.
+        EXPECT_EQ(session.trace({at.x + 3, at.y - 3}), calc::plot::point_readout(p).text);
+    }
+    // Elsewhere on the curve: no ring, and an ordinary read-out.
+    const auto plain = calc::plot::to_pixel(session.view(), area, {0.3, 0.3 * 0.3 * 0.3 - 0.3});
+    EXPECT_EQ(ring_pixels(session.image(), plain), 0);
+    EXPECT_EQ(session.trace(plain)->rfind("x = 0.30", 0), 0U);
 }
 
 } // namespace
