@@ -110,7 +110,7 @@ TEST(PlotPoints, ZerosTurnsAndInterceptOfEachFormula) {
         // A hair above zero is no zero.
         {"(X-3)^2+1/10^20", {}, {{"y-intercept", 0, 9}, {"minimum", 3, 1e-20}}},
         // |x|: a corner, no smooth turn.
-        {"sqrt(X^2)", {}, {{"zero, minimum, y-intercept", 0, 0}}},
+        {"2√(X^2)", {}, {{"zero, minimum, y-intercept", 0, 0}}},
         // An inflection is no turn.
         {"X^3", {}, {{"zero, y-intercept", 0, 0}}},
         // Neither the sign change nor the turn across the pole counts.
