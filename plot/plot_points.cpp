@@ -18,23 +18,29 @@ namespace calc::plot {
 
 namespace {
 
-/// Golden section steps at most; from a bracket of two samples this is far
-/// below a double's precision of x, and the edge search takes over from there.
-constexpr int kGoldenSteps = 80;
-/// The golden section stops once its bracket is this share of x wide: f is
-/// flat to its rounding there, and the edge search centres what is left.
-constexpr long double kGoldenShare = 0x1p-26L;
-/// The golden section's share of the larger part of the bracket.
-constexpr long double kGolden = 0.38196601125010515L;
+/// Each level cuts a bracket into this many parts: the batch call's fixed cost
+/// is paid once for several probes, and a search ends in a few levels.
+constexpr int kSplit = 8;
+/// Levels of the turn's narrowing at most; each keeps at most a quarter of the
+/// bracket, far below a double's precision of x, and the edge search takes over.
+constexpr int kNarrowLevels = 40;
+/// The narrowing stops once its bracket is this share of x wide: f is flat to
+/// its rounding there, and the edge search centres what is left.
+constexpr long double kNarrowShare = 0x1p-26L;
+/// A secant estimate of a zero is checked this share of the bracket either side.
+constexpr long double kSecantSlack = 1.0L / 4096;
 /// Equal neighbouring values allowed at the top of a turn (samples placed
 /// symmetrically about an extremum give two); more is a constant stretch.
 constexpr std::size_t kFlatTop = 1;
 /// Neighbouring doubles on each side of a turn whose values show f's rounding there.
 constexpr int kRoundingNeighbours = 2;
+/// Probes of one search in one level at most: the two edges of a turn at once.
+constexpr std::size_t kMaxProbes = 2 * kSplit;
+static_assert(kMaxProbes >= 1 + 2 * kRoundingNeighbours && kMaxProbes >= kSplit - 1 + 3);
 
 /**
  * @brief The doubles in order as integers: neighbouring doubles have
- *        neighbouring keys, so halving the keys halves the doubles left.
+ *        neighbouring keys, so cutting the keys cuts the doubles left.
  * @param x A finite double.
  * @return Its key (0 for both zeros).
  */
@@ -47,75 +53,63 @@ double from_key(std::int64_t key) {
     return key < 0 ? -std::bit_cast<double>(-key) : std::bit_cast<double>(key);
 }
 
-/**
- * @brief The double halfway between two in count of doubles, not in value:
- *        a bisection by it ends within 64 steps even across many magnitudes.
- * @param a One end.
- * @param b The other.
- * @return A double between them, or one of the ends when none lies between.
- */
-double between(double a, double b) { return from_key(std::midpoint(key_of(a), key_of(b))); }
-
 int sign(double v) { return (v > 0) - (v < 0); }
 
 /**
+ * @brief A position and the value the search judges it by (f for a zero, g for a turn).
+ */
+struct Known {
+    double x; ///< The position.
+    double v; ///< Its value.
+};
+
+/**
  * @brief One search, advanced by one batch of values per level.
- * @details A zero bisects [a, b] on the sign. A turn minimises g = sense × f:
- *          golden section on lo < mid < hi, then both edges of the doubles
- *          where g is at its best value at once, then one value at their middle.
+ * @details A zero narrows [a, b] on the sign, cutting it by count of doubles
+ *          (so it ends within a few levels even across many magnitudes) and
+ *          trying a secant estimate. A turn minimises g = sense × f: a grid
+ *          on lo < mid < hi keeps the best point's neighbours, then both
+ *          edges of the doubles where g is at its best value are narrowed at
+ *          once, then f is taken at their middle and its neighbouring doubles.
  */
 struct Search {
-    enum class Stage { Intercept, Zero, Golden, Edges, Final, Done };
+    enum class Stage { Intercept, Zero, Narrow, Edges, Final, Done };
 
     Stage stage = Stage::Done;
     PointOfInterest point{};  ///< The result, once done with a kind.
-    // Zero: f(a) and f(b) of opposite signs.
+    // Zero: f(a) and f(b) of opposite signs, a < b.
     double a = 0, fa = 0, b = 0, fb = 0;
     // Turn.
     double sense = 1;                       ///< +1 for a minimum, -1 for a maximum.
-    double lo = 0, mid = 0, hi = 0;         ///< The golden bracket; g(mid) below both ends.
+    double lo = 0, mid = 0, hi = 0;         ///< The bracket; g(mid) not above either end.
     double glo = 0, gmid = 0, ghi = 0;      ///< g there.
     double lo0 = 0, hi0 = 0;                ///< The bracket between the samples.
-    int steps = 0;                          ///< Golden steps taken.
+    int levels = 0;                         ///< Narrowing levels taken.
+    bool stalled = false;                   ///< The last narrowing kept the whole bracket.
+    bool zero_run = false;                  ///< The edges sought are those of f = 0, not of a turn.
     double left_out = 0, left_in = 0;       ///< g(left_out) > gmid, g(left_in) at gmid.
     double right_in = 0, right_out = 0;     ///< g(right_in) at gmid, g(right_out) > gmid.
-    std::array<double, 1 + 2 * kRoundingNeighbours> probe{};  ///< The x values asked for in this level.
+    std::array<double, kMaxProbes> probe{}; ///< The x values asked for in this level, ascending per part.
     int probes = 0;                         ///< How many.
+    int left_probes = 0;                    ///< Of an edge level: how many are the left edge's.
 
     /** @brief Chooses this level's probes (none when done). */
     void ask() {
         probes = 0;
         switch (stage) {
         case Stage::Intercept:
-            probe[probes++] = 0.0;
+            push(0.0);
             break;
         case Stage::Zero:
-            if (const double m = between(a, b); m != a && m != b) {
-                probe[probes++] = m;
-            } else {
-                finish_zero();
-            }
+            ask_zero();
             break;
-        case Stage::Golden:
-            if (const auto p = golden_probe()) {
-                probe[probes++] = *p;
-                break;
-            }
+        case Stage::Narrow:
+            if (ask_narrow()) break;
             start_edges();
             [[fallthrough]];
         case Stage::Edges:
-            if (const double m = between(left_out, left_in); m != left_out && m != left_in) probe[probes++] = m;
-            if (const double m = between(right_in, right_out); m != right_in && m != right_out) probe[probes++] = m;
-            if (probes == 0) {
-                stage = Stage::Final;
-                const double x = middle();
-                probe[probes++] = x;
-                for (double below = x, above = x; probes < static_cast<int>(probe.size());) {
-                    below = std::nextafter(below, -DBL_MAX), above = std::nextafter(above, DBL_MAX);
-                    probe[static_cast<std::size_t>(probes++)] = below;
-                    probe[static_cast<std::size_t>(probes++)] = above;
-                }
-            }
+            ask_edges();
+            if (probes == 0) ask_final();
             break;
         case Stage::Final:
         case Stage::Done:
@@ -134,16 +128,16 @@ struct Search {
             stage = Stage::Done;
             break;
         case Stage::Zero:
-            take_zero(probe[0], values[0]);
+            take_zero(values);
             break;
-        case Stage::Golden:
-            take_golden(probe[0], g(values[0]));
+        case Stage::Narrow:
+            take_narrow(values);
             break;
         case Stage::Edges:
-            for (int k = 0; k < probes; ++k) take_edge(probe[static_cast<std::size_t>(k)], g(values[k]));
+            take_edges(values);
             break;
         case Stage::Final:
-            finish_turn(probe[0], values);
+            finish_turn(values);
             break;
         case Stage::Done:
             break;
@@ -151,21 +145,104 @@ struct Search {
     }
 
 private:
+    void push(double x) { probe[static_cast<std::size_t>(probes++)] = x; }
+
+    /**
+     * @brief Probes cutting [p, q] into kSplit parts by count of doubles
+     *        (fewer when it holds fewer), ascending.
+     * @param p The lower end.
+     * @param q The upper end.
+     * @param after Only probes above this one (p, or a probe already asked for).
+     */
+    void split(double p, double q, double after) {
+        const auto kp = static_cast<long double>(key_of(p));
+        const auto kq = static_cast<long double>(key_of(q));
+        for (int i = 1; i < kSplit; ++i) {
+            const double x = from_key(static_cast<std::int64_t>(kp + (kq - kp) * i / kSplit));
+            if (x > after && x < q) push(after = x);
+        }
+    }
+
+    /**
+     * @brief The probes of both edges, ascending on each side: each bracket
+     *        cut into parts, and the double next to the inside end, which ends
+     *        the search at once where the edge is right there (a single
+     *        double at a sharp turn, an isolated exact zero).
+     */
+    void ask_edges() {
+        split(left_out, left_in, left_out);
+        const double last = probes == 0 ? left_out : probe[static_cast<std::size_t>(probes - 1)];
+        if (const double next = std::nextafter(left_in, left_out); next > last) push(next);
+        left_probes = probes;
+        double after = right_in;
+        if (const double next = std::nextafter(right_in, right_out); next < right_out) push(after = next);
+        split(right_in, right_out, after);
+    }
+
+    /** @brief Whether a value is in the set whose edges are sought: at the best value, or 0 for a run of zeros. */
+    [[nodiscard]] bool inside(double fx) const { return zero_run ? fx == 0 : g(fx) <= gmid; }
+
     [[nodiscard]] double g(double fx) const {
         // A hole inside a turn's bracket counts as worse than anything.
         return std::isfinite(fx) ? sense * fx : std::numeric_limits<double>::infinity();
     }
 
-    void take_zero(double m, double fm) {
-        if (!std::isfinite(fm)) {
-            stage = Stage::Done;  // a hole between the signs: no zero to report
-        } else if (fm == 0) {
-            a = b = m, fa = fb = 0;
-            finish_zero();
-        } else if (sign(fm) == sign(fa)) {
-            a = m, fa = fm;
-        } else {
-            b = m, fb = fm;
+    void ask_zero() {
+        split(a, b, a);
+        // A secant estimate and a point a little either side: on a smooth
+        // zero one of the gaps between them holds it, and the bracket shrinks
+        // by thousands in one level.
+        const long double width = static_cast<long double>(b) - a;
+        const long double s = a + width * (fa / (static_cast<long double>(fa) - fb));
+        for (const long double at : {s - kSecantSlack * width, s, s + kSecantSlack * width}) {
+            const auto x = static_cast<double>(at);
+            if (x > a && x < b) push(x);
+        }
+        if (probes == 0) finish_zero();
+    }
+
+    void take_zero(const double* values) {
+        std::array<Known, kMaxProbes + 2> known{};
+        std::size_t n = 0;
+        known[n++] = {a, fa};
+        for (int k = 0; k < probes; ++k) {
+            const double x = probe[static_cast<std::size_t>(k)];
+            if (!std::isfinite(values[k])) {
+                stage = Stage::Done;  // a hole between the signs: no zero to report
+                return;
+            }
+            if (values[k] == 0) {
+                start_zero_run(x, values);
+                return;
+            }
+            known[n++] = {x, values[k]};
+        }
+        known[n++] = {b, fb};
+        std::sort(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](const Known& p, const Known& q) { return p.x < q.x; });
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (sign(known[i].v) * sign(known[i + 1].v) < 0) {
+                a = known[i].x, fa = known[i].v, b = known[i + 1].x, fb = known[i + 1].v;
+                return;
+            }
+        }
+    }
+
+    /**
+     * @brief f is exactly 0 at a probe: the doubles where it is 0 may be many
+     *        (X^3 is 0 below 1e-108), so their edges are sought, as a turn's are.
+     * @param x The probe.
+     * @param values f at this level's probes.
+     */
+    void start_zero_run(double x, const double* values) {
+        zero_run = true;
+        stage = Stage::Edges;
+        left_out = a, left_in = x, right_in = x, right_out = b;
+        for (int i = 0; i < probes; ++i) {
+            const double p = probe[static_cast<std::size_t>(i)];
+            if (values[i] == 0 || !std::isfinite(values[i])) continue;
+            if (p < x) left_out = std::max(left_out, p);
+            if (p > x) right_out = std::min(right_out, p);
         }
     }
 
@@ -175,52 +252,86 @@ private:
         stage = Stage::Done;
     }
 
-    /** @return The next golden section probe, or none when the bracket is spent. */
-    [[nodiscard]] std::optional<double> golden_probe() const {
-        const long double left = static_cast<long double>(mid) - lo;
-        const long double right = static_cast<long double>(hi) - mid;
+    /** @return False when the bracket is spent and the edge search should take over. */
+    bool ask_narrow() {
+        const long double width = static_cast<long double>(hi) - lo;
         const long double size = std::max(std::fabs(static_cast<long double>(lo)), std::fabs(static_cast<long double>(hi)));
-        if (steps >= kGoldenSteps || (glo == gmid && ghi == gmid) || left + right <= kGoldenShare * size) {
-            return std::nullopt;
+        if (stalled || levels >= kNarrowLevels || width <= kNarrowShare * size) return false;
+        // Across 0 also by count of doubles: a turn at 0 (|x|) is reached in
+        // a few levels, where even parts alone would take one per factor of four.
+        if (lo < 0 && hi > 0) split(lo, hi, lo);
+        double last = lo;
+        for (int i = 1; i < kSplit; ++i) {
+            const auto x = static_cast<double>(lo + width * i / kSplit);
+            if (x != last && x != hi && x != mid) push(last = x);
         }
-        const double far = right > left ? hi : lo;
-        auto p = static_cast<double>(mid + kGolden * (right > left ? right : -left));
-        if (p == mid || p == far) p = between(mid, far);
-        if (p == mid || p == far) return std::nullopt;
-        return p;
+        return probes > 0;
     }
 
-    void take_golden(double p, double gp) {
-        ++steps;
-        if (gp < gmid) {
-            (p > mid ? lo : hi) = mid;
-            (p > mid ? glo : ghi) = gmid;
-            mid = p, gmid = gp;
-        } else {
-            (p > mid ? hi : lo) = p;
-            (p > mid ? ghi : glo) = gp;
+    void take_narrow(const double* values) {
+        ++levels;
+        std::array<Known, kMaxProbes + 3> known{};
+        std::size_t n = 0;
+        known[n++] = {lo, glo};
+        known[n++] = {mid, gmid};
+        for (int k = 0; k < probes; ++k) known[n++] = {probe[static_cast<std::size_t>(k)], g(values[k])};
+        known[n++] = {hi, ghi};
+        std::sort(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](const Known& p, const Known& q) { return p.x < q.x; });
+        // The best inner point and its neighbours; with a flat top, from before
+        // its first point to after its last.
+        std::size_t first = 1;
+        for (std::size_t i = 2; i + 1 < n; ++i) {
+            if (known[i].v < known[first].v) first = i;
         }
+        std::size_t last = first;
+        while (last + 2 < n && known[last + 1].v == known[first].v) ++last;
+        lo = known[first - 1].x, glo = known[first - 1].v;
+        mid = known[first].x, gmid = known[first].v;
+        // A flat top over the whole bracket: the edge search finds its ends.
+        stalled = known[first - 1].x == lo && known[last + 1].x == hi;
+        hi = known[last + 1].x, ghi = known[last + 1].v;
     }
 
     void start_edges() {
         stage = Stage::Edges;
-        // Where the golden bracket's end is already worse, the edge lies inside it.
+        // Where the bracket's end is already worse, the edge lies inside it.
         left_out = glo > gmid ? lo : lo0, left_in = mid;
         right_in = mid, right_out = ghi > gmid ? hi : hi0;
     }
 
-    void take_edge(double m, double gm) {
-        if (m < mid) {
-            (gm <= gmid ? left_in : left_out) = m;
-        } else {
-            (gm <= gmid ? right_in : right_out) = m;
+    void take_edges(const double* values) {
+        // Left: the first probe from the outside at the best value is the new inside.
+        for (int k = 0; k < left_probes; ++k) {
+            const double x = probe[static_cast<std::size_t>(k)];
+            if (inside(values[k])) {
+                left_in = x;
+                break;
+            }
+            left_out = x;
+        }
+        // Right: the last probe from the inside at the best value.
+        for (int k = left_probes; k < probes; ++k) {
+            const double x = probe[static_cast<std::size_t>(k)];
+            if (!inside(values[k])) {
+                right_out = x;
+                break;
+            }
+            right_in = x;
         }
     }
 
-    /** @return The middle of the doubles where g is at its best; 0 when it is one of them. */
-    [[nodiscard]] double middle() const {
-        if (left_in <= 0 && right_in >= 0) return 0.0;
-        return static_cast<double>(static_cast<long double>(left_in) / 2 + static_cast<long double>(right_in) / 2);
+    /** @brief f at the middle of the doubles where g is at its best (0 when it is one of them), and beside it. */
+    void ask_final() {
+        stage = Stage::Final;
+        const double x = left_in <= 0 && right_in >= 0
+                             ? 0.0
+                             : static_cast<double>(static_cast<long double>(left_in) / 2 + static_cast<long double>(right_in) / 2);
+        push(x);
+        for (double below = x, above = x; !zero_run && probes < 1 + 2 * kRoundingNeighbours;) {
+            push(below = std::nextafter(below, -DBL_MAX));
+            push(above = std::nextafter(above, DBL_MAX));
+        }
     }
 
     /**
@@ -228,14 +339,17 @@ private:
      * @details Its value is 0 within f's rounding when it is no further from
      *          0 than the values at the neighbouring doubles spread: X^2-6*X+9
      *          at 3 jitters by 1.8e-15 about 0, (X-3)^2+1e-20 keeps its 1e-20.
-     * @param x The turn.
-     * @param values f at x, then at its neighbouring doubles.
+     * @param values f at the turn, then at its neighbouring doubles.
      */
-    void finish_turn(double x, const double* values) {
+    void finish_turn(const double* values) {
         stage = Stage::Done;
         const double fx = values[0];
         if (!std::isfinite(fx)) return;
-        point = {x, fx, 0};
+        point = {probe[0], fx, 0};
+        if (zero_run) {
+            point.add(PointKind::Zero);
+            return;
+        }
         point.add(sense > 0 ? PointKind::Minimum : PointKind::Maximum);
         double low = fx, high = fx;
         for (int k = 1; k < probes; ++k) {
@@ -261,7 +375,7 @@ Search exact_zero(double x) {
 
 Search turn_search(double lo, double flo, double mid, double fmid, double hi, double fhi, int sense) {
     Search s;
-    s.stage = Search::Stage::Golden;
+    s.stage = Search::Stage::Narrow;
     s.sense = sense;
     s.lo = s.lo0 = lo, s.mid = mid, s.hi = s.hi0 = hi;
     s.glo = sense * flo, s.gmid = sense * fmid, s.ghi = sense * fhi;

@@ -6,23 +6,24 @@
  * @details Only stretches the curve draws continuous are searched, so a pole
  *          or a jump never passes for a zero. Between neighbouring points of
  *          such a stretch:
- *          - a change of sign is a zero, bisected to the two neighbouring
+ *          - a change of sign is a zero, narrowed to the two neighbouring
  *            doubles where the sign changes (the one with the smaller |f| is
  *            kept); a point whose value is exactly 0 between values of
  *            opposite signs is one as it stands;
- *          - a change of direction is a minimum or maximum, narrowed by golden
- *            section search; then the doubles where f takes that extreme
- *            value are bracketed on both sides and their middle is reported
- *            (0 when 0 is among them), which centres the flat top that
- *            rounding leaves on a smooth extremum and finds corners such as
- *            |x| at 0. A minimum or maximum whose value is 0 within the
- *            rounding of f is also a zero: a zero that touches without
- *            crossing.
+ *          - a change of direction is a minimum or maximum, narrowed on a grid
+ *            that keeps the best point's neighbours; then the doubles where f
+ *            takes that extreme value are bracketed on both sides and their
+ *            middle is reported (0 when 0 is among them), which centres the
+ *            flat top that rounding leaves on a smooth extremum and finds
+ *            corners such as |x| at 0. A minimum or maximum whose value is 0
+ *            within the rounding of f is also a zero: a zero that touches
+ *            without crossing.
  *
  *          Constant stretches have no points. More than kMaxPoints candidates
  *          (a fast oscillation, a staircase) give none at all, before any
  *          refinement. The function is evaluated in batches, one call per
- *          level for all searches together, at most kMaxPointLevels calls.
+ *          level for all searches together, each search asking for at most
+ *          14 values per level, at most kMaxPointLevels calls.
  */
 #pragma once
 
@@ -56,8 +57,8 @@ inline constexpr std::size_t kMaxPoints = 36;
 /// The trace snaps to a point when the pointer is this many pixels from it or closer.
 inline constexpr double kSnapPixels = 6.0;
 
-/// Evaluation calls the search makes at most for one view (each a batch of at most kMaxPoints + 1 x values).
-inline constexpr int kMaxPointLevels = 200;
+/// Evaluation calls the search makes at most for one view.
+inline constexpr int kMaxPointLevels = 100;
 
 /**
  * @brief A point of interest: where it is and what it is (one point may be

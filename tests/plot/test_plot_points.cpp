@@ -109,6 +109,8 @@ TEST(PlotPoints, ZerosTurnsAndInterceptOfEachFormula) {
         {"X^2-6*X+9", {}, {{"y-intercept", 0, 9}, {"zero, minimum", 3, 0}}},
         // A hair above zero is no zero.
         {"(X-3)^2+1/10^20", {}, {{"y-intercept", 0, 9}, {"minimum", 3, 1e-20}}},
+        // Near the intercept but not on it.
+        {"(X-1/1000)^2+1", {}, {{"y-intercept", 0, 1.000001}, {"minimum", 0.001, 1}}},
         // |x|: a corner, no smooth turn.
         {"2√(X^2)", {}, {{"zero, minimum, y-intercept", 0, 0}}},
         // An inflection is no turn.
