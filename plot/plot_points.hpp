@@ -54,7 +54,7 @@ inline constexpr std::array<std::string_view, 4> kPointNames{"zero", "minimum", 
 /// A view with more candidate points than this marks none: a cloud of dots helps nobody.
 inline constexpr std::size_t kMaxPoints = 36;
 
-/// The trace snaps to a point when the pointer is this many pixels from it or closer.
+/// The trace snaps to a point when the pointer is this many pixels (at scale 1) from it or closer.
 inline constexpr double kSnapPixels = 6.0;
 
 /// Evaluation calls the search makes at most for one view.

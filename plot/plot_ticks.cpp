@@ -153,7 +153,9 @@ long double step_value(TickStep step) {
     return static_cast<long double>(step.mantissa) * std::pow(10.0L, static_cast<long double>(step.exponent));
 }
 
-TickStep step_at_least(long double least) {
+std::optional<TickStep> step_at_least(long double least) {
+    // log10 of 0, of a negative or of an infinity does not convert to an int.
+    if (!(least > 0) || !std::isfinite(least)) return std::nullopt;
     int exponent = static_cast<int>(std::floor(std::log10(least)));
     // log10 may land a hair off for exact powers of ten; correct by comparison.
     while (step_value({1, exponent}) > least) --exponent;
@@ -180,6 +182,7 @@ AxisTicks make_ticks(const Range& axis, TickStep step) {
     AxisTicks ticks;
     ticks.step = step;
     const long double size = step_value(step);
+    if (!(size > 0) || !std::isfinite(size)) return ticks;
     const long double first = std::ceil(axis.lo / size - kTickSlack);
     const long double last = std::floor(axis.hi / size + kTickSlack);
     // Beyond 2^62 the tick integers would not fit; views are clamped long before.
