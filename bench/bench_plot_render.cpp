@@ -199,7 +199,7 @@ void BM_Redraw(benchmark::State& state) {
     PlotSession session = open_plot(formula(0));
     calc::plot::PlotRenderer renderer;
     for (auto _ : state) {
-        renderer.draw(session.frame(), session.curve());
+        renderer.draw(session.frame(), session.curve(), session.points());
         benchmark::DoNotOptimize(renderer.image().pixels);
     }
 }

@@ -1,6 +1,6 @@
 /**
  * @file plot_ticks.cpp
- * @brief Tick steps, exact decimal tick labels with offsets, and the read-out.
+ * @brief Tick steps and exact decimal tick labels with offsets.
  */
 #include "plot_ticks.hpp"
 
@@ -8,9 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <charconv>
-#include <cstdio>
-#include <limits>
 
 namespace calc::plot {
 
@@ -24,22 +21,6 @@ constexpr long double kMaxTicks = 1000;
 /// near round values (3.0000009 is stored a hair low), and at the narrowest
 /// views a step is only a few hundred doubles wide. It is a small fraction of a pixel.
 constexpr long double kTickSlack = 1e-3L;
-/// Significant digits a double can carry; a read-out needing more writes the
-/// value's shortest exact form instead, as further digits would be noise.
-constexpr int kDoubleDigits = std::numeric_limits<double>::max_digits10;
-
-/**
- * @brief Significant digits of the shortest text that reads back as the value.
- * @param value A finite, non-zero double.
- */
-int shortest_digits(double value) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
-    int digits = 0;
-    for (const char* p = text.data(); p != end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
-    return digits;
-}
-
 /** @brief Number of decimal digits of a non-negative integer (1 for 0). */
 int digit_count(std::uint64_t n) {
     int count = 1;
@@ -208,36 +189,6 @@ AxisTicks make_ticks(const Range& axis, TickStep step) {
     }
     if (offset != 0) ticks.offset = offset_text(offset, step.exponent);
     return ticks;
-}
-
-std::string format_at_resolution(double value, long double resolution) {
-    if (std::isnan(value)) return "undefined";
-    if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
-    const long double size = std::fabs(static_cast<long double>(value));
-    // Without a usable resolution (a view of no width) every digit the value has is written.
-    const bool resolved = resolution > 0 && std::isfinite(resolution);
-    const int last_digit = resolved ? static_cast<int>(std::floor(std::log10(resolution))) : 0;
-    if (resolved && size < std::pow(10.0L, static_cast<long double>(last_digit)) / 2) return "0";
-    if (size == 0) return "0";
-    const int power = static_cast<int>(std::floor(std::log10(size)));
-    const int wanted = resolved ? power - last_digit + 1 : kDoubleDigits;
-    const int significant = wanted >= kDoubleDigits ? shortest_digits(value) : std::max(wanted, 1);
-    std::array<char, 64> text{};
-    if (power >= kFixedMinPower && power < kFixedMaxPower) {
-        const int decimals = std::max(0, significant - power - 1);
-        std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    } else {
-        std::snprintf(text.data(), text.size(), "%.*e", significant - 1, value);
-    }
-    // A value just at half a last digit can still print as "-0.00".
-    const std::string written = text.data();
-    if (written.find_first_of("123456789") == std::string::npos) return "0";
-    return written;
-}
-
-std::string format_readout(double x, double fx, const PlotView& view, const PixelRect& area) {
-    return "x = " + format_at_resolution(x, span(view.x) / area.width) +
-           "   f(x) = " + format_at_resolution(fx, span(view.y) / area.height);
 }
 
 } // namespace calc::plot

@@ -72,6 +72,8 @@ inline constexpr Colour kDimText = Colour::from_hex(0xC8C8C8);       ///< Notes,
 inline constexpr Colour kText = Colour::from_hex(0xF0F0F0);          ///< The plot's text.
 inline constexpr Colour kBrightText = Colour::from_hex(0xFFFFFF);    ///< The display and the keys.
 inline constexpr Colour kDarkText = Colour::from_hex(0x333333);      ///< Text on the gold key.
+/// The plot's rings at zeros, minima, maxima and the y-intercept: muted, so the curve stays in front.
+inline constexpr Colour kPointMark = Colour::from_hex(0xA8A0CC);
 
 // Font families.
 /// The display and the keys prefer this monospaced family when it is installed ...
