@@ -176,12 +176,12 @@ std::string without_last_character(const std::string& text) {
     return starts.empty() ? text : text.substr(0, starts.back());
 }
 
-int text_width(Tcl_Interp* in, Tcl_Obj* font, const std::string& text) {
-    return std::stoi(tcl::call(in, "font", "measure", font, text));
+int text_width(Tcl_Interp* in, const char* font_name, const std::string& text) {
+    return std::stoi(tcl::call(in, "font", "measure", font_name, text));
 }
 
 int text_width(Tcl_Interp* in, const std::string& family, int size, const std::string& text) {
-    return text_width(in, tcl::list({tcl::obj(family), tcl::obj(size)}), text);
+    return std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(family), tcl::obj(size)}), text));
 }
 
 /** @brief A font size for a text in a room. */
@@ -215,13 +215,13 @@ struct Span {
  * @param starts the text's character starts (character_starts())
  * @param from_end count from the text's end instead of its beginning
  */
-Span characters_in_room(Tcl_Interp* in, Tcl_Obj* font, const std::string& text,
+Span characters_in_room(Tcl_Interp* in, const char* font_name, const std::string& text,
                         const std::vector<std::size_t>& starts, int room, bool from_end) {
     const std::size_t total = starts.size();
     const auto width_of = [&](std::size_t n) {
         if (n == 0) return 0;
-        return text_width(in, font, from_end ? text.substr(starts[total - n])
-                                              : text.substr(0, n < total ? starts[n] : text.size()));
+        return text_width(in, font_name, from_end ? text.substr(starts[total - n])
+                                                   : text.substr(0, n < total ? starts[n] : text.size()));
     };
     // Start from the average width, then step: a few measurements even for thousands of characters.
     const int whole = width_of(total);
@@ -561,7 +561,7 @@ void CalculatorUI::refit_display() {
             const std::vector<std::size_t> starts = character_starts(text);
             total = starts.size();
             const int marker = std::stoi(tcl::call(in, "winfo", "reqwidth", kMarkerPath));
-            shown = characters_in_room(in, tcl::obj(kDisplayFont.name), text, starts, room - marker, show_end_);
+            shown = characters_in_room(in, kDisplayFont.name, text, starts, room - marker, show_end_);
             // The marker takes what the whole characters leave: no glyph shows cut in
             // half, where a clipped 8 could read as a 3. The entry draws its text
             // one pixel in from its border and up to the other border.
