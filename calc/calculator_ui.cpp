@@ -11,6 +11,7 @@
 #include "text.hpp"
 #include "theme.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <tk.h>
 
 #include <algorithm>
@@ -154,6 +155,23 @@ constexpr double kScaleStep = 0.5;
 double window_scale(double tk_scaling) {
     if (tk_scaling <= kPlainScreenScaling) return 1.0;
     return std::ceil(tk_scaling / kDesignScaling / kScaleStep) * kScaleStep;
+}
+
+/**
+ * @brief Whether fontconfig, which Tk draws its fonts through, has a font of this family.
+ * @details Asks for the one family, as a list of its fonts' family names: neither
+ *          listing every family (font families) nor matching a font that would then
+ *          be loaded (font actual) costs start-up as little.
+ */
+bool family_installed(const char* family) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, static_cast<char*>(nullptr));
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    FcFontSet* fonts = pattern != nullptr && fields != nullptr ? FcFontList(nullptr, pattern, fields) : nullptr;
+    const bool found = fonts != nullptr && fonts->nfont > 0;
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    if (fields != nullptr) FcObjectSetDestroy(fields);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return found;
 }
 
 bool is_operator_coloured(const KeySpec& key) {
@@ -383,10 +401,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     set_window_icon();
     Tcl_SetVar2Ex(in, kDisplayVar, nullptr, tcl::obj(""), TCL_GLOBAL_ONLY);
 
-    // The one family asked about, not all of them: listing every family costs start-up time.
-    const std::string preferred =
-        tcl::call(in, "font", "actual", tcl::list({tcl::obj(kPreferredFont), tcl::obj(kDisplayFont.size)}), "-family");
-    font_family = preferred == kPreferredFont ? kPreferredFont : kFallbackFont;
+    font_family = family_installed(kPreferredFont) ? kPreferredFont : kFallbackFont;
     for (const FontSpec& f : kFonts) {
         tcl::call(in, "font", "create", f.name, "-family", f.family != nullptr ? f.family : font_family.c_str(),
                   "-size", f.size);
