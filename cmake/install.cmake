@@ -67,9 +67,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 file(READ ${PROJECT_SOURCE_DIR}/man/orlek-calc.1 calc_man_page)
 string(REPLACE "@CALC_RELEASE_DATE@" "${CALC_RELEASE_DATE}" calc_man_page "${calc_man_page}")
 string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" calc_man_page "${calc_man_page}")
-file(WRITE ${PROJECT_BINARY_DIR}/man/orlek-calc.1.new "${calc_man_page}")
-file(COPY_FILE ${PROJECT_BINARY_DIR}/man/orlek-calc.1.new ${PROJECT_BINARY_DIR}/man/orlek-calc.1 ONLY_IF_DIFFERENT)
-file(REMOVE ${PROJECT_BINARY_DIR}/man/orlek-calc.1.new)
-calc_gzip(man_page ${PROJECT_BINARY_DIR}/man/orlek-calc.1 ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz)
+# Written apart from man/, where calc_gzip compresses its own copy in place.
+set(calc_dated_page ${PROJECT_BINARY_DIR}/man/dated/orlek-calc.1)
+file(WRITE ${calc_dated_page}.new "${calc_man_page}")
+file(COPY_FILE ${calc_dated_page}.new ${calc_dated_page} ONLY_IF_DIFFERENT)
+file(REMOVE ${calc_dated_page}.new)
+calc_gzip(man_page ${calc_dated_page} ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz)
 install(FILES ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
