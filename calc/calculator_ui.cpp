@@ -202,6 +202,13 @@ int text_width(Tcl_Interp* in, const std::string& family, int size, const std::s
     return std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(family), tcl::obj(size)}), text));
 }
 
+/** @brief Resizes a named font; Tk lays out every widget of the font again even when the size is the same. */
+void set_font_size(Tcl_Interp* in, const char* font_name, int size) {
+    if (tcl::call(in, "font", "configure", font_name, "-size") != std::to_string(size)) {
+        tcl::call(in, "font", "configure", font_name, "-size", size);
+    }
+}
+
 /** @brief A font size for a text in a room. */
 struct Fit {
     int size;    ///< points
@@ -564,9 +571,7 @@ void CalculatorUI::refit_display() {
     const bool laid_out = room > 0;
     Fit fit{kDisplayFont.size, true};
     if (laid_out && !text.empty()) fit = fit_text(in, font_family, text, room, kDisplayFont.size, kDisplayFontFloor);
-    if (tcl::call(in, "font", "configure", kDisplayFont.name, "-size") != std::to_string(fit.size)) {
-        tcl::call(in, "font", "configure", kDisplayFont.name, "-size", fit.size);
-    }
+    set_font_size(in, kDisplayFont.name, fit.size);
     Span shown{0, 0};
     std::size_t total = 0;
     if (laid_out) {
@@ -608,7 +613,7 @@ void CalculatorUI::show_line(const std::string& text, theme::Colour colour) {
     }
     const int room = display_box_width() - 2 * scaled(kMessageInset);
     const Fit fit = fit_text(in, kMessageFont.family, text, room, kMessageFont.size, kMessageFontFloor);
-    tcl::call(in, "font", "configure", kMessageFont.name, "-size", fit.size);
+    set_font_size(in, kMessageFont.name, fit.size);
     tcl::call(in, kMessagePath, "configure", "-text", text, "-foreground", colour);
     // The line sits in the gap between the display and the keys. Where it is taller
     // than the gap the display rises by the difference while the line shows: its
