@@ -18,7 +18,6 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <map>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -337,24 +336,6 @@ void first_exposure(ClientData data, XEvent* event) {
     Tcl_DoWhenIdle(prepare_plots_after_drawing, data);
 }
 
-/** @brief What watch_writable() calls, per descriptor; map nodes stay put, so Tcl may hold their address. */
-std::map<int, std::function<void()>>& writable_watches() {
-    static std::map<int, std::function<void()>> watches;
-    return watches;
-}
-
-/**
- * @brief Tcl's file handler of a watched descriptor.
- * @param data the std::function to call
- */
-void writable_proc(ClientData data, int) {
-    try {
-        (*static_cast<std::function<void()>*>(data))();
-    } catch (...) {
-        // Output that cannot be written is its writer's to count; the loop goes on.
-    }
-}
-
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
@@ -661,17 +642,6 @@ std::string CalculatorUI::message_text() const {
     Tcl_Interp* in = root.get();
     if (tcl::call(in, "winfo", "manager", kMessagePath).empty()) return "";
     return tcl::call(in, kMessagePath, "cget", "-text");
-}
-
-void CalculatorUI::watch_writable(int fd, std::function<void()> on_writable) {
-    auto& watches = writable_watches();
-    if (!on_writable) {
-        if (watches.erase(fd) != 0) Tcl_DeleteFileHandler(fd);
-        return;
-    }
-    std::function<void()>& stored = watches[fd];
-    stored = std::move(on_writable);
-    Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &stored);
 }
 
 int CalculatorUI::scaled(int pixels) const {
