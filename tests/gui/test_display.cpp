@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,8 +150,14 @@ TEST_F(DisplayTest, TheMessageLineCoversNoGlyphOfTheTextAndMovesNoKey) {
         for (int i = 0; i < inner / glyph; ++i) text += "(5/2)!^-1"[i % 9];
         return text;
     };
-    const std::string failure = calc::person_message("2^-1", "Error: Exponent must be a non-negative integer.",
-                                                     calc::FailedKey::Equals);
+    std::string failure;  // the line of a real failure, with its own length and letters
+    try {
+        std::ostringstream ignored;
+        calc::evaluate_equals("2^-1", ignored);
+    } catch (const calc::EvaluationError& e) {
+        failure = calc::person_message(e, calc::FailedKey::Equals);
+    }
+    ASSERT_FALSE(failure.empty());
     for (const int size : {36, 30, 24, 18, 14, 10}) {
         const std::string text = filling(size);
         SCOPED_TRACE(text);
@@ -185,20 +192,20 @@ TEST_F(DisplayTest, AFailedPressSaysWhyInTheWindowUntilTheNextKey) {
     for (const char* text : {"\u221A9", "2^-1", "(5/2)!", "1559!", "2X"}) {
         SCOPED_TRACE(text);
         // What the engine itself says, and therefore what the report must say, word for word.
-        std::string failure;
+        std::optional<calc::EvaluationError> failure;
         try {
             std::ostringstream ignored;
             calc::evaluate_equals(text, ignored);
         } catch (const calc::EvaluationError& e) {
-            failure = e.what();
+            failure = e;
         }
-        ASSERT_FALSE(failure.empty()) << "the press does not fail";
+        ASSERT_TRUE(failure) << "the press does not fail";
 
         take(reports);
         evaluate(text);
         EXPECT_EQ(display(), text);
-        EXPECT_EQ(take(reports), "Key \"=\" failed: " + failure + "\n");
-        EXPECT_EQ(app.window().message_text(), calc::person_message(text, failure, calc::FailedKey::Equals));
+        EXPECT_EQ(take(reports), "Key \"=\" failed: " + std::string(failure->what()) + "\n");
+        EXPECT_EQ(app.window().message_text(), calc::person_message(*failure, calc::FailedKey::Equals));
         EXPECT_FALSE(app.window().message_text().empty());
 
         press("7");
