@@ -94,33 +94,61 @@ constexpr FontSpec kMarkerFont{"CalcMore", kDisplayFontFloor, nullptr};
 constexpr std::array<FontSpec, 5> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont, kMarkerFont};
 
 /**
- * @brief Options an X resource could use to run a script, to change what a
- *        widget shows or to embed it, with the values this window means.
- * @details Every widget is created with these given, so the option database
- *          fills none of them in (colours, fonts and reliefs are given anyway).
- *          The main window, made by Tk_Init, is closed separately.
+ * @brief An option an X resource could use to run a script, to change what a
+ *        widget shows or to embed it, with the value this window means.
  */
-using Option = std::pair<const char*, const char*>;
+struct ClosedOption {
+    const char* option;    ///< as a widget command takes it
+    const char* resource;  ///< its name in the option database
+    const char* value;
+};
 /** @brief Labels and buttons: no focus script, no image, no text but their own, never disabled. */
-constexpr Option kLabelClosed[] = {
-    {"-takefocus", "0"}, {"-cursor", ""}, {"-state", "normal"}, {"-textvariable", ""}, {"-image", ""},
-    {"-bitmap", ""}, {"-compound", "none"}, {"-underline", "-1"}, {"-wraplength", "0"}};
+constexpr ClosedOption kLabelClosed[] = {
+    {"-takefocus", "takeFocus", "0"}, {"-cursor", "cursor", ""}, {"-state", "state", "normal"},
+    {"-textvariable", "textVariable", ""}, {"-image", "image", ""}, {"-bitmap", "bitmap", ""},
+    {"-compound", "compound", "none"}, {"-underline", "underline", "-1"}, {"-wraplength", "wrapLength", "0"}};
 /** @brief Buttons besides: a held key presses once. */
-constexpr Option kButtonClosed[] = {{"-repeatdelay", "0"}, {"-repeatinterval", "0"}};
+constexpr ClosedOption kButtonClosed[] = {{"-repeatdelay", "repeatDelay", "0"},
+                                          {"-repeatinterval", "repeatInterval", "0"}};
 /** @brief The display: Tk's own focus rule and cursor for an entry, every character shown as it is, no callbacks. */
-constexpr Option kEntryClosed[] = {
-    {"-takefocus", ""}, {"-cursor", "xterm"}, {"-show", ""}, {"-validate", "none"},
-    {"-validatecommand", ""}, {"-invalidcommand", ""}, {"-xscrollcommand", ""}};
+constexpr ClosedOption kEntryClosed[] = {
+    {"-takefocus", "takeFocus", ""}, {"-cursor", "cursor", "xterm"}, {"-show", "show", ""},
+    {"-validate", "validate", "none"}, {"-validatecommand", "validateCommand", ""},
+    {"-invalidcommand", "invalidCommand", ""}, {"-xscrollcommand", "xScrollCommand", ""}};
+using ClosedOptions = std::initializer_list<std::span<const ClosedOption>>;
 
-tcl::Splice closed(std::initializer_list<std::span<const Option>> groups) {
+/** @brief The widget classes the window makes, with the options closed for each. */
+const struct {
+    const char* widget_class;
+    std::span<const ClosedOption> options;
+} kClosedByClass[] = {{"Label", kLabelClosed}, {"Button", kLabelClosed}, {"Button", kButtonClosed}, {"Entry", kEntryClosed}};
+
+/** @brief The closed options as words of a widget command: every widget is created with them given. */
+tcl::Splice closed(ClosedOptions groups) {
     Tcl_Obj* words = Tcl_NewListObj(0, nullptr);
     for (const auto group : groups) {
-        for (const auto& [option, value] : group) {
-            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(option));
-            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(value));
+        for (const ClosedOption& o : group) {
+            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.option));
+            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.value));
         }
     }
     return {words};
+}
+
+/**
+ * @brief Puts the closed options into the option database above anything a
+ *        resource file or the display's database holds.
+ * @details Tk reads the database before it applies a command's arguments, so
+ *          a malformed entry there (a cursor that does not exist, say) would
+ *          fail the creation even of a widget that gives the option itself.
+ *          Those sources enter at userDefault priority; interactive is above it.
+ */
+void close_option_database(Tcl_Interp* in) {
+    for (const auto& [widget_class, options] : kClosedByClass) {
+        for (const ClosedOption& o : options) {
+            tcl::call(in, "option", "add", std::string("*") + widget_class + "." + o.resource, o.value, "interactive");
+        }
+    }
 }
 
 /**
@@ -377,6 +405,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
         throw std::runtime_error("the X resource database makes the main window a container for another "
                                  "program's window (a \"container\" resource); the calculator cannot start in it");
     }
+    close_option_database(in);
     // Only the keys are input: another program on the display must not run code here.
     if (!kKeepSend) tcl::call(in, "rename", "send", "");
     double tk_scaling = 1.0;

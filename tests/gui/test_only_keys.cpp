@@ -62,11 +62,13 @@ protected:
     }
 
     /** @brief Replaces the X defaults; the next Tk application reads them. */
-    void write_defaults(const std::string& lines) { std::ofstream(home / ".Xdefaults") << lines; }
+    void write_defaults(const std::string& lines) {
+        std::ofstream(home / ".Xdefaults") << lines << "*calcProbe: read\n";
+    }
 
-    /** @brief Whether Tk reads ~/.Xdefaults here, judged by a resource it must find. */
+    /** @brief Whether Tk reads ~/.Xdefaults here, judged by a resource only the test writes. */
     static bool database_is_read(Tcl_Interp* in) {
-        return !tcl::call(in, "option", "get", ".display", "xScrollCommand", "ScrollCommand").empty();
+        return tcl::call(in, "option", "get", ".", "calcProbe", "CalcProbe") == "read";
     }
 
     fs::path home;
@@ -138,7 +140,7 @@ TEST_F(ResourceDatabase, NoResourceEmbedsTheWindowOrChangesAKeyAndGraphStillPlot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_defaults(c.lines + "*xScrollCommand: lappend ::ran xscroll\n");
+        write_defaults(c.lines);
         std::ostringstream trace, reports;
         std::optional<calc::AppController> app;
         ASSERT_NO_THROW(app.emplace(calc::AppController::NoEventLoop{}, trace, reports));
@@ -174,7 +176,7 @@ TEST_F(ResourceDatabase, NoResourceEmbedsTheWindowOrChangesAKeyAndGraphStillPlot
 }
 
 TEST_F(ResourceDatabase, AContainerMainWindowIsRefusedWithAClearReason) {
-    write_defaults("*container: 1\n*xScrollCommand: lappend ::ran xscroll\n");
+    write_defaults("*container: 1\n");
     std::ostringstream trace, reports;
     try {
         calc::AppController app{calc::AppController::NoEventLoop{}, trace, reports};
