@@ -62,6 +62,8 @@ inline constexpr Colour kRedPressed = Colour::from_hex(0xDC2626);
 inline constexpr Colour kGold = Colour::from_hex(0xD1BE5A);
 inline constexpr Colour kGoldPressed = Colour::from_hex(0xE0CD69);
 inline constexpr Colour kAmber = Colour::from_hex(0xFBBF24);         ///< A failure line: reads as a warning.
+/// A note about what the display shows (a result cut short): calm beside the failure line's amber.
+inline constexpr Colour kNote = Colour::from_hex(0xA3B8CC);
 
 // Lines and text.
 inline constexpr Colour kGrid = Colour::from_hex(0x343434);
