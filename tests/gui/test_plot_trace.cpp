@@ -38,7 +38,7 @@ protected:
     /** @brief What the window shows. */
     calc::PlotWindowState state(const std::string& top) { return calc::plot_window_state(in, top).value(); }
 
-    /** @brief Moves the pointer to a whole pixel of the image and returns the read-out. */
+    /** @brief Moves the pointer to a whole pixel of the plot area and returns the read-out. */
     std::string trace_at(const std::string& top, int x, int y) {
         tcl::call(in, "event", "generate", top + ".area", "<Motion>", "-x", x, "-y", y);
         tcl::call(in, "update");
