@@ -11,6 +11,7 @@
  */
 #include "plot_window.hpp"
 
+#include "plot_desktop.hpp"
 #include "plot_placement.hpp"
 #include "plot_renderer.hpp"
 #include "plot_session.hpp"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -200,23 +202,16 @@ public:
      * @param already_open how many plot windows were open before this one
      */
     void show(int already_open) {
-        const auto number = [&](const char* what, const std::string& path) {
-            return std::stoi(tcl::call(interp_, "winfo", what, path));
-        };
-        // The calculator's outer rectangle: the window manager's frame is the
-        // difference between where the frame sits and where its inside does.
-        const int root_x = number("rootx", ".");
-        const int root_y = number("rooty", ".");
-        const int frame_x = number("x", ".");
-        const int frame_y = number("y", ".");
-        const int side = std::max(0, root_x - frame_x);
-        const int top_bar = std::max(0, root_y - frame_y);
-        const plot::ScreenRect calculator{frame_x, frame_y, number("width", ".") + 2 * side,
-                                          number("height", ".") + top_bar + side};
-        const plot::ScreenRect place = plot::place_plot_window(
-            calculator, number("reqwidth", top_) + 2 * side, number("reqheight", top_) + top_bar + side,
-            number("screenwidth", "."), number("screenheight", "."), already_open);
-        tcl::call(interp_, "wm", "geometry", top_, "+" + std::to_string(place.x) + "+" + std::to_string(place.y));
+        const auto number = [&](const char* what) { return std::stoi(tcl::call(interp_, "winfo", what, top_)); };
+        plot::WindowSize minimum{};
+        std::istringstream(tcl::call(interp_, "wm", "minsize", top_)) >> minimum.width >> minimum.height;
+        const PlotDesktop d = plot_desktop(interp_);
+        const plot::PlotPlacement place = plot::place_plot_window(
+            d.desktop, {{number("reqwidth"), number("reqheight")}, minimum, d.plot_frame}, already_open);
+        // With a position Tk asks for the frame's corner to go there, decorations outside the size.
+        tcl::call(interp_, "wm", "geometry", top_,
+                  std::to_string(place.window.width) + "x" + std::to_string(place.window.height) + "+" +
+                      std::to_string(place.frame.x) + "+" + std::to_string(place.frame.y));
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
     }
