@@ -99,10 +99,10 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     EXPECT_EQ(state(top).view.x.lo, -10.0);
     EXPECT_EQ(state(top).view.x.hi, 10.0);
 
-    // A second plot steps away from the first, and neither covers the calculator.
+    // A second plot steps away from the first (only down where the side is no wider
+    // than the plot), and neither covers the calculator.
     const std::string second = graph("X^3");
-    EXPECT_NE(rect(second).x, rect(top).x);
-    EXPECT_NE(rect(second).y, rect(top).y);
+    EXPECT_TRUE(rect(second).x != rect(top).x || rect(second).y != rect(top).y);
     EXPECT_EQ(calc::plot::overlap_area(rect(second), rect(".")), 0);
 }
 
