@@ -10,12 +10,14 @@
 #include <X11/Xlib.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace calc {
@@ -72,11 +74,16 @@ bool ewmh_manager(Display* dpy, Window root) {
  *          from the fixed-size calculator (openbox adds a grip below it).
  */
 std::optional<plot::FrameExtents> new_window_frame(Display* dpy, Window root) {
+    const Atom request_atom = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const std::vector<long> supported = cardinals(dpy, root, "_NET_SUPPORTED", XA_ATOM, 1024);
+    if (std::find(supported.begin(), supported.end(), static_cast<long>(request_atom)) == supported.end()) {
+        return std::nullopt;
+    }
     const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = probe;
-    request.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.message_type = request_atom;
     request.xclient.format = 32;
     XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XSync(dpy, False);
@@ -140,7 +147,12 @@ PlotDesktop plot_desktop(Tcl_Interp* interp) {
             frame_extents(dpy, managed_window(dpy, Tk_WindowId(main))).value_or(plot::FrameExtents{});
         d.desktop.calculator = {inside.x - calc.left, inside.y - calc.top, inside.width + calc.left + calc.right,
                                 inside.height + calc.top + calc.bottom};
-        d.plot_frame = new_window_frame(dpy, root).value_or(calc);
+        // The manager's answer takes a round trip through it, milliseconds on a
+        // busy machine, and stays the same while it runs: asked once.
+        static bool asked = false;
+        static std::optional<plot::FrameExtents> new_frame;
+        if (!std::exchange(asked, true)) new_frame = new_window_frame(dpy, root);
+        d.plot_frame = new_frame.value_or(calc);
         if (const auto area = work_area(dpy, root)) d.desktop.screen = *area;
     }
     XSync(dpy, False);

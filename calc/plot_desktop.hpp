@@ -22,7 +22,8 @@ struct PlotDesktop {
  * @brief Reads the screen and the calculator's frame as they are now.
  * @details With an EWMH window manager the frames come from its
  *          _NET_FRAME_EXTENTS, the plot's from its answer to a request for a
- *          window not yet shown (like the calculator's if it gives none), and
+ *          window not yet shown, asked once a run (like the calculator's if it
+ *          gives none), and
  *          the area from _NET_WORKAREA. Without one there are no frames and the
  *          area is the whole screen.
  * @param interp the calculator's interpreter, its main window shown
