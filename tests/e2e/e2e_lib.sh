@@ -71,12 +71,12 @@ wait_until() {
 
 window_viewable() { xwininfo -id "$WIN" 2>/dev/null | grep -q 'IsViewable'; }
 
-wm_manages() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
 # Starts an X server of its own, of the given size and dots per inch, with
 # openbox managing it as on a user's desktop, and points DISPLAY at it; both
 # stop when the test ends. The server picks a free display number itself, so
-# tests may run side by side.
+# tests may run side by side. openbox names its check window on the root
+# window before it is done starting, and a window mapped in that time may never
+# be managed: its startup command, run once it is done, is what is waited for.
 # $1: WIDTHxHEIGHT; $2: dots per inch (default 96).
 start_desktop() {
     local size=$1 dpi=${2:-96}
@@ -85,9 +85,9 @@ start_desktop() {
     XVFB_PID=$!
     wait_until "Xvfb to start" test -s "$WORK/display"
     export DISPLAY=":$(cat "$WORK/display")"
-    openbox >/dev/null 2>&1 &
+    openbox --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
     WM_PID=$!
-    wait_until "openbox to manage the display" wm_manages
+    wait_until "openbox to manage the display" test -e "$WORK/wm-ready"
 }
 
 # Prints the frame of a window that the window manager shows, decorations

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,18 +17,20 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace calc::test {
 
 /**
- * @brief Starts the window manager named by CALC_TEST_WM (openbox, say) on the
- *        display before the first test and stops it after the last.
+ * @brief Starts openbox on the display before the first test and stops it
+ *        after the last, when CALC_TEST_WM names it.
  * @details Without CALC_TEST_WM it does nothing, and the tests run on the bare
- *          display. The manager is waited for until it has taken the display
- *          (it names its check window on the root window, as EWMH managers
- *          do), so the first window a test makes is already managed.
+ *          display. openbox names its check window on the root window (as EWMH
+ *          managers do) before it is done starting, and a window mapped in that
+ *          time may never be managed; so it is waited for until it runs its
+ *          startup command, which it does once it manages the display.
  */
 class DesktopEnvironment : public testing::Environment {
 public:
@@ -42,21 +42,21 @@ public:
     void SetUp() override {
         const char* manager = std::getenv(kVariable);
         if (manager == nullptr || *manager == '\0') return;
-        Display* dpy = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy, nullptr) << "no X display for the window manager";
-        pid_ = spawn_quietly(manager);
-        ASSERT_GT(pid_, 0) << "could not start " << manager;
+        const std::string ready = testing::TempDir() + "calc_wm_ready_" + std::to_string(getpid());
+        unlink(ready.c_str());
+        pid_ = spawn_quietly({manager, "--startup", "touch " + ready});
+        ASSERT_GT(pid_, 0) << "could not start " << manager << " (./dev.sh installs it)";
         const auto until = std::chrono::steady_clock::now() + kStartLimit;
-        bool managed = false;
-        while (!(managed = manager_runs(dpy)) && std::chrono::steady_clock::now() < until) {
+        bool started = false;
+        while (!(started = access(ready.c_str(), F_OK) == 0) && std::chrono::steady_clock::now() < until) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        XCloseDisplay(dpy);
-        ASSERT_TRUE(managed) << manager << " did not take the display (is it installed? ./dev.sh installs it)";
+        unlink(ready.c_str());
+        ASSERT_TRUE(started) << manager << " did not start on the display";
     }
 
     void TearDown() override {
@@ -68,31 +68,18 @@ public:
 
 private:
     /** @brief Starts a program from PATH with its output thrown away; -1 when it cannot. */
-    static pid_t spawn_quietly(const char* program) {
+    static pid_t spawn_quietly(std::vector<std::string> args) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>(program), nullptr};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_t pid = -1;
-        const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         return rc == 0 ? pid : -1;
-    }
-
-    /** @brief Whether the root window names a check window, as a running EWMH manager's does. */
-    static bool manager_runs(Display* dpy) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-        const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
-                                              &format, &count, &after, &data) == Success &&
-                           count == 1;
-        if (data != nullptr) XFree(data);
-        return found;
     }
 
     pid_t pid_ = -1;  ///< the window manager, while it runs
