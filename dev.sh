@@ -16,7 +16,37 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev
           fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
           xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev
-          dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev libxtst-dev)
+          dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev libxtst-dev
+          openbox librsvg2-bin)
+
+# Another package manager (an unattended upgrade, a software centre) may hold
+# apt's locks for a while: wait for it this long instead of failing at once.
+readonly APT_LOCK_WAIT_SECONDS=300
+readonly APT_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+apt_busy() {
+    local held
+    held="$(lslocks -n -o PATH 2>/dev/null)" || return 1
+    local lock
+    for lock in "${APT_LOCKS[@]}"; do
+        grep -qxF "$lock" <<<"$held" && return 0
+    done
+    return 1
+}
+
+wait_for_apt() {
+    apt_busy || return 0
+    echo "Waiting for another package manager to finish (up to $((APT_LOCK_WAIT_SECONDS / 60)) minutes)..."
+    local waited=0
+    while apt_busy; do
+        if ((waited >= APT_LOCK_WAIT_SECONDS)); then
+            echo "Another package manager still holds apt's lock; try again when it is done." >&2
+            return 1
+        fi
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
 
 install_missing() {
     local missing=()
@@ -27,8 +57,12 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # apt's own timeout covers a lock taken between the check and the call (update has none).
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$APT_LOCK_WAIT_SECONDS")
+    wait_for_apt
+    "${apt[@]}" update -q
+    wait_for_apt
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 }
 
 build() {

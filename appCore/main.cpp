@@ -3,6 +3,7 @@
  * @brief Program entry: opens the calculator window and returns when it is closed.
  */
 #include "app_controller.hpp"
+#include "tk_process.hpp"
 #include "trace_startup.hpp"
 #include "trace_stream.hpp"
 
@@ -11,28 +12,37 @@
 
 /**
  * @brief Runs the calculator.
- * @details Takes no arguments and reads nothing. The trace and the reports go
- *          through writers that never block the window: what a slow reader
- *          cannot take yet waits in a bounded buffer that the event loop
- *          flushes. Returning from main (rather than leaving through Tk's own
- *          exit) lets every destructor run.
+ * @details Takes no arguments and reads nothing: the variables through which
+ *          Tcl and Tk would pick up scripts are removed before they start. The
+ *          trace and the reports go through writers that never block the window:
+ *          what a slow reader cannot take yet waits in a bounded buffer that the
+ *          event loop flushes. Returning from main (rather than leaving through
+ *          Tk's own exit) lets every destructor run.
  * @return 0 when the window was closed and every trace line was written; 1 when
- *         Tk could not start or trace output was lost
+ *         Tk could not start, the display went away or trace output was lost
  */
 int main() {
     try {
         // First of all: a closed descriptor 0-2 would otherwise be handed to Tk's
         // X connection, and the trace written into it.
         calc::occupy_closed_standard_descriptors();
-        calc::ignore_sigpipe();
+        calc::ignore_output_signals();
     } catch (const std::exception& e) {
         std::cerr << "orlek-calc: " << e.what() << std::endl;
         return 1;
     }
+    calc::forget_script_locations();
     calc::StandardOutput out("orlek-calc");
-    out.set_watch([&out](int fd, bool wanted) {
-        calc::CalculatorUI::watch_writable(fd, wanted ? std::function<void()>([&out] { out.on_writable(); })
-                                                      : std::function<void()>());
+    calc::OutputWatch watch([&out] { out.on_writable(); });
+    out.set_watch([&watch](int fd, calc::Wake wake) {
+        watch.watch(fd, wake == calc::Wake::Writable);
+        if (wake == calc::Wake::Soon) watch.call_after(calc::kHeldRetry);
+    });
+    // The writers end as they do when the window closes: what waits gets its
+    // bounded time, and a loss is counted, not dropped unsaid.
+    calc::on_display_lost([&out](std::string_view display) {
+        out.report() << "orlek-calc: lost the connection to display " << display << std::endl;
+        out.finish();
     });
     int status = 0;
     try {
@@ -41,5 +51,6 @@ int main() {
         out.report() << "orlek-calc: " << e.what() << std::endl;
         status = 1;
     }
+    // Nothing waits after this, so the writers tell the watch nothing more as it goes.
     return out.finish().lost() ? 1 : status;
 }

@@ -191,7 +191,7 @@ void BM_Redraw(benchmark::State& state) {
     PlotSession session = open_plot(formula(0));
     calc::plot::PlotRenderer renderer;
     for (auto _ : state) {
-        renderer.draw(session.view(), session.formula(), session.curve());
+        renderer.draw(session.frame(), session.curve());
         benchmark::DoNotOptimize(renderer.image().pixels);
     }
 }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <mutex>
 
 namespace calc {
@@ -221,24 +220,6 @@ void first_exposure(ClientData data, XEvent* event) {
     Tk_Window key = Tk_NameToWindow(ui->interp(), key_path(std::size(kKeys) - 1).c_str(), Tk_MainWindow(ui->interp()));
     if (key != nullptr) Tk_DeleteEventHandler(key, ExposureMask, first_exposure, data);
     Tcl_DoWhenIdle(prepare_plots_after_drawing, data);
-}
-
-/** @brief What watch_writable() calls, per descriptor; map nodes stay put, so Tcl may hold their address. */
-std::map<int, std::function<void()>>& writable_watches() {
-    static std::map<int, std::function<void()>> watches;
-    return watches;
-}
-
-/**
- * @brief Tcl's file handler of a watched descriptor.
- * @param data the std::function to call
- */
-void writable_proc(ClientData data, int) {
-    try {
-        (*static_cast<std::function<void()>*>(data))();
-    } catch (...) {
-        // Output that cannot be written is its writer's to count; the loop goes on.
-    }
 }
 
 }  // namespace
@@ -472,17 +453,6 @@ std::string CalculatorUI::message_text() const {
     Tcl_Interp* in = root.get();
     if (tcl::call(in, "winfo", "manager", kMessagePath).empty()) return "";
     return tcl::call(in, kMessagePath, "cget", "-text");
-}
-
-void CalculatorUI::watch_writable(int fd, std::function<void()> on_writable) {
-    auto& watches = writable_watches();
-    if (!on_writable) {
-        if (watches.erase(fd) != 0) Tcl_DeleteFileHandler(fd);
-        return;
-    }
-    std::function<void()>& stored = watches[fd];
-    stored = std::move(on_writable);
-    Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &stored);
 }
 
 int CalculatorUI::scaled(int pixels) const {

@@ -107,16 +107,6 @@ public:
     /** @brief The failure line shown now. @return its text, or "" when none is shown */
     std::string message_text() const;
 
-    /**
-     * @brief Calls a function from the event loop whenever a descriptor can take more output.
-     * @details Lets output that could not be written at once wait for its reader
-     *          without blocking the window. A later call for the same descriptor
-     *          replaces the function; an empty function stops the watch.
-     * @param fd the descriptor
-     * @param on_writable what to call; an exception it throws is dropped, never passed to Tk
-     */
-    static void watch_writable(int fd, std::function<void()> on_writable);
-
     /** @brief How much larger than the designed 600x400 the window was made for the screen's DPI. @return 1, 1.5, 2, ... */
     double scale() const { return scale_; }
 

@@ -8,7 +8,6 @@
 #include "plot_ticks.hpp"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -138,7 +137,9 @@ public:
      * @param f The function.
      * @param judge The view's scale.
      */
-    Refiner(const PlotFunction& f, const Judge& judge) : f_(f), judge_(judge) {}
+    Refiner(const PlotFunction& f, const Judge& judge, const WorkBudget& budget, std::size_t samples,
+            std::chrono::steady_clock::time_point start)
+        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), deadline_(start + budget.time) {}
 
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.
@@ -170,7 +171,7 @@ public:
      * @exception Whatever the function throws.
      */
     Curve run(std::span<const double> xs, std::span<const double> ys) {
-        for (int pass = 0; pass < kMaxRefinePasses && !tasks_.empty(); ++pass) level();
+        for (int pass = 0; pass < kMaxRefinePasses && !tasks_.empty() && level(); ++pass) {}
         for (const Task& t : tasks_) finish(t);
         tasks_.clear();
         return merge(xs, ys);
@@ -195,9 +196,11 @@ private:
 
     /**
      * @brief One level: the midpoints of all open tasks in one call.
+     * @return False when the budget does not allow the level; nothing was evaluated.
      * @exception Whatever the function throws.
      */
-    void level() {
+    bool level() {
+        if (tasks_.size() > points_left_ || std::chrono::steady_clock::now() >= deadline_) return false;
         mids_.clear();
         open_.clear();
         for (const Task& t : tasks_) {
@@ -210,6 +213,7 @@ private:
             open_.push_back(t);
         }
         values_.assign(mids_.size(), kBreak);
+        points_left_ -= mids_.size();
         if (!mids_.empty()) f_(std::span<const double>(mids_), std::span<double>(values_));
         next_.clear();
         for (std::size_t k = 0; k < open_.size(); ++k) {
@@ -220,6 +224,7 @@ private:
             }
         }
         tasks_.swap(next_);
+        return true;
     }
 
     /**
@@ -321,6 +326,8 @@ private:
     std::vector<double> mids_;   ///< Midpoints evaluated in this level.
     std::vector<double> values_; ///< Their values.
     std::vector<Extra> found_;   ///< Everything found so far.
+    std::size_t points_left_;    ///< Points the budget still allows.
+    std::chrono::steady_clock::time_point deadline_; ///< No level starts after this.
 };
 
 /**
@@ -347,17 +354,8 @@ long double quantile(const std::vector<double>& sorted, long double share) {
     return sorted[below] + frac * (static_cast<long double>(sorted[above]) - sorted[below]);
 }
 
-/**
- * @brief An axis from long double ends, within the finite doubles.
- * @param lo Lower end.
- * @param hi Upper end.
- * @return The axis.
- */
-Range finite_range(long double lo, long double hi) {
-    constexpr long double kLargest = DBL_MAX;
-    return Range{static_cast<double>(std::clamp(lo, -kLargest, kLargest)),
-                 static_cast<double>(std::clamp(hi, -kLargest, kLargest))};
-}
+/** @brief An axis from long double ends, within the finite doubles. */
+Range finite_range(long double lo, long double hi) { return Range{clamp_finite(lo), clamp_finite(hi)}; }
 
 /**
  * @brief lo..hi widened outwards to whole multiples of a step that cuts it
@@ -369,7 +367,9 @@ Range finite_range(long double lo, long double hi) {
  */
 Range round_out(long double lo, long double hi, long double height) {
     // The slack keeps a height of exactly 10 steps from jumping to the next step.
-    const long double step = step_value(step_at_least(height / kRangeSteps * (1 - kRoundSlack)));
+    const std::optional<TickStep> rounded = step_at_least(height / kRangeSteps * (1 - kRoundSlack));
+    if (!rounded) return finite_range(lo, hi);
+    const long double step = step_value(*rounded);
     return finite_range(std::floor(lo / step + kRoundSlack) * step, std::ceil(hi / step - kRoundSlack) * step);
 }
 
@@ -424,7 +424,8 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
 }
 
 Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<const double> ys,
-                   const PlotView& view, const PixelRect& area) {
+                   const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
+    const auto start = std::chrono::steady_clock::now();
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> sx(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<double> sy(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
@@ -434,12 +435,13 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
         std::stable_sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) { return xs[p] < xs[q]; });
         for (std::size_t k = 0; k < n; ++k) sx[k] = xs[order[k]], sy[k] = ys[order[k]];
     }
-    Refiner refiner(f, judge_for(view, area));
+    Refiner refiner(f, judge_for(view, area), budget, n, start);
     for (std::size_t i = 0; i + 1 < n; ++i) refiner.add_interval(i, sx[i], sy[i], sx[i + 1], sy[i + 1]);
     return refiner.run(sx, sy);
 }
 
-Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area) {
+Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
+    const auto start = std::chrono::steady_clock::now();
     const auto columns = static_cast<std::size_t>(std::max(1.0, std::ceil(area.width)));
     const std::size_t n = columns * kSamplesPerColumn + 1;
     std::vector<double> xs(n);
@@ -450,7 +452,7 @@ Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& 
     xs.back() = view.x.hi;
     std::vector<double> ys(n, kBreak);
     f(std::span<const double>(xs), std::span<double>(ys));
-    Refiner refiner(f, judge_for(view, area));
+    Refiner refiner(f, judge_for(view, area), budget, n, start);
     for (std::size_t i = 0; i + 1 < n; ++i) refiner.add_interval(i, xs[i], ys[i], xs[i + 1], ys[i + 1]);
     return refiner.run(xs, ys);
 }

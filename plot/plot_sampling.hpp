@@ -9,7 +9,8 @@
  *          because each call has a fixed cost of a few microseconds on top of
  *          the per-point work. A pass is the initial sampling, then one call
  *          per bisection level for all intervals still undecided; there are at
- *          most 1 + kMaxRefinePasses calls per view.
+ *          most 1 + kMaxRefinePasses calls per view, and no more points and
+ *          time than the view's WorkBudget allows.
  *
  *          The bisection follows the half of an interval that holds the larger
  *          change. Over a continuous stretch that change shrinks with the
@@ -25,6 +26,8 @@
 
 #include "plot_view.hpp"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -57,6 +60,22 @@ inline constexpr int kSamplesPerColumn = 2;
 inline constexpr int kMaxRefinePasses = 64;
 
 /**
+ * @brief How much evaluation one view may take, so that a formula that is slow
+ *        to evaluate or breaks thousands of times cannot hold the window up.
+ * @details The samples themselves are always taken; the budget bounds the
+ *          bisection after them. A level of the bisection is started only
+ *          while both limits hold; the intervals still undecided then are
+ *          decided as when the doubles between their ends run out: a break,
+ *          unless the change across them was shrinking level after level. So
+ *          a jump left undecided shows as a gap, never as a vertical line
+ *          that is not there.
+ */
+struct WorkBudget {
+    std::size_t points_per_sample = 16;                 ///< Bisection points at most, per sample taken.
+    std::chrono::steady_clock::duration time = std::chrono::milliseconds(50); ///< From the start of the view's sampling.
+};
+
+/**
  * @brief The first view of a curve: x over all samples, y over the bulk of them.
  * @details The y range follows the bulk of the finite samples: values sticking
  *          out far beyond the 1 % and 99 % quantiles (near a pole of 1/x) are
@@ -81,11 +100,12 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
  * @param ys Ordinates, one per abscissa (extra ones are ignored).
  * @param view The view the curve is drawn in (its pixel scale sets what is steep).
  * @param area The plot area.
+ * @param budget The evaluation allowed for the bisection.
  * @return The samples and the points added between them, with breaks.
  * @exception Whatever @p f throws.
  */
 Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<const double> ys,
-                   const PlotView& view, const PixelRect& area);
+                   const PlotView& view, const PixelRect& area, const WorkBudget& budget = {});
 
 /**
  * @brief Samples the function over the view's x range and decides continuity.
@@ -94,9 +114,11 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
  * @param f The function.
  * @param view The view.
  * @param area The plot area.
+ * @param budget The evaluation allowed for the bisection (its time counts from
+ *        before the samples are taken).
  * @return The curve.
  * @exception Whatever @p f throws.
  */
-Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area);
+Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget = {});
 
 } // namespace calc::plot

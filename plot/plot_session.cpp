@@ -14,65 +14,91 @@ namespace calc::plot {
 
 namespace {
 
-/**
- * @brief Whether two views are the same to the last bit.
- * @param a One view.
- * @param b The other.
- * @return True when equal.
- */
-bool same_view(const PlotView& a, const PlotView& b) {
-    return a.x.lo == b.x.lo && a.x.hi == b.x.hi && a.y.lo == b.y.lo && a.y.hi == b.y.hi;
+bool finite_view(const PlotView& v) {
+    return std::isfinite(v.x.lo) && std::isfinite(v.x.hi) && std::isfinite(v.y.lo) && std::isfinite(v.y.hi);
 }
 
 } // namespace
 
 PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const double> xs,
-                         std::span<const double> ys, int width, int height)
-    : formula_(std::move(formula)), f_(std::move(f)), renderer_(width, height), home_(initial_view(xs, ys)) {
+                         std::span<const double> ys, int width, int height, double scale)
+    : formula_(std::move(formula)), f_(std::move(f)), scale_(clamp_scale(scale)),
+      size_(clamp_image_size(width, height, scale_)), home_(initial_view(xs, ys)) {
     if (!home_) {
-        renderer_.draw_note(formula_);
+        frame_ = lay_out_note(size_, formula_, scale_);
         return;
     }
-    // The plot area depends on the y labels, hence on the view; the view's
-    // limits depend on the area. The area of the clamped view is the one drawn.
-    PlotView view = clamp_view(*home_, renderer_.layout(*home_, formula_).area);
-    const PixelRect area = renderer_.layout(view, formula_).area;
-    curve_ = refine_curve(f_, xs, ys, view, area);
-    renderer_.draw(view, formula_, curve_);
+    auto [view, frame] = settle(*home_);
+    curve_ = refine_curve(f_, xs, ys, view, frame.area);
+    frame_ = std::move(frame);
     home_ = view;
     view_ = view;
 }
 
-void PlotSession::go_to(const PlotView& wanted, bool force) {
-    if (!home_) return;
-    PlotView view = clamp_view(wanted, renderer_.layout(wanted, formula_).area);
-    if (!force && same_view(view, view_)) return;
-    const PixelRect area = renderer_.layout(view, formula_).area;
-    Curve curve = sample_view(f_, view, area);
-    renderer_.draw(view, formula_, curve);
-    view_ = view;
-    curve_ = std::move(curve);
-    marker_.reset();
-    refresh_overlay();
+std::pair<PlotView, FrameLayout> PlotSession::settle(const PlotView& wanted) const {
+    // The plot area depends on the y labels, hence on the view; the view's
+    // limits depend on the area. A view is clamped before it is laid out (a
+    // view with equal ends has no ticks to lay out), with the area of the frame
+    // shown as the best guess, then once more with its own area.
+    const bool same_size = frame_.width == size_.width && frame_.height == size_.height;
+    const PixelRect guess = frame_.has_plot && same_size
+                                ? frame_.area
+                                : PixelRect{0, 0, static_cast<double>(size_.width), static_cast<double>(size_.height)};
+    PlotView view = clamp_view(wanted, guess);
+    const auto lay_out = [&](const PlotView& v) {
+        // The frame shown is reused when nothing it depends on changed.
+        if (frame_.has_plot && same_size && frame_.view == v) return frame_;
+        return lay_out_frame(v, size_, formula_, scale_);
+    };
+    FrameLayout frame = lay_out(view);
+    const PlotView settled = clamp_view(view, frame.area);
+    if (settled != view) {
+        view = settled;
+        frame = lay_out(view);
+    }
+    return {view, std::move(frame)};
 }
 
-void PlotSession::refresh_overlay() { renderer_.set_overlay(marker_, band_); }
+void PlotSession::go_to(const PlotView& wanted, bool force) {
+    if (!home_ || !finite_view(wanted)) return;
+    auto [view, frame] = settle(wanted);
+    if (!force && view == view_) return;
+    Curve curve = sample_view(f_, view, frame.area);
+    view_ = view;
+    curve_ = std::move(curve);
+    frame_ = std::move(frame);
+    overlay_.marker.reset();
+    frame_changed();
+}
+
+const PlotRenderer& PlotSession::painted() const {
+    if (!frame_painted_) {
+        renderer_.draw(frame_, curve_);
+        frame_painted_ = true;
+        overlay_painted_ = false;
+    }
+    if (!overlay_painted_) {
+        renderer_.set_overlay(overlay_);
+        overlay_painted_ = true;
+    }
+    return renderer_;
+}
 
 void PlotSession::resize(int width, int height) {
-    const int old_width = renderer_.width();
-    const int old_height = renderer_.height();
-    renderer_.resize(width, height);
-    if (renderer_.width() == old_width && renderer_.height() == old_height) return;
+    const ImageSize size = clamp_image_size(width, height, scale_);
+    if (size == size_) return;
+    size_ = size;
     if (!home_) {
-        renderer_.draw_note(formula_);
+        frame_ = lay_out_note(size_, formula_, scale_);
+        frame_changed();
         return;
     }
     try {
         go_to(view_, true);
     } catch (...) {
-        // The image must have the window's new size: the curve as it was, redrawn.
-        renderer_.draw(view_, formula_, curve_);
-        refresh_overlay();
+        // The frame must have the window's new size: the curve as it was, laid out again.
+        frame_ = lay_out_frame(view_, size_, formula_, scale_);
+        frame_changed();
         throw;
     }
 }
@@ -89,19 +115,16 @@ void PlotSession::drag(double dx, double dy) {
 
 void PlotSession::set_band(const std::optional<Band>& band) {
     if (!home_) return;
-    band_ = band;
-    refresh_overlay();
+    overlay_.band = band;
+    overlay_painted_ = false;
 }
 
 bool PlotSession::zoom_to_band(Point a, Point b) {
-    band_.reset();
+    overlay_.band.reset();
+    overlay_painted_ = false;
     const auto view = home_ ? zoom_to_rect(view_, plot_area(), a, b) : std::optional<PlotView>();
-    if (!view) {
-        refresh_overlay();
-        return false;
-    }
+    if (!view) return false;
     go_to(*view, false);
-    refresh_overlay();
     return true;
 }
 
@@ -125,15 +148,15 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
     std::array<double, 1> y{0.0};
     f_(x, y);
     std::string readout = format_readout(x[0], y[0], view_, area);
-    marker_ = Marker{{x[0], y[0]}, readout_in_image ? readout : std::string()};
-    refresh_overlay();
+    overlay_.marker = Marker{{x[0], y[0]}, readout_in_image ? readout : std::string()};
+    overlay_painted_ = false;
     return readout;
 }
 
 void PlotSession::end_trace() {
-    if (!marker_) return;
-    marker_.reset();
-    refresh_overlay();
+    if (!overlay_.marker) return;
+    overlay_.marker.reset();
+    overlay_painted_ = false;
 }
 
 } // namespace calc::plot

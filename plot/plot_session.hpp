@@ -1,10 +1,11 @@
 /**
  * @file plot_session.hpp
- * @brief One plot window's model: the formula, the view, the sampled curve and
- *        the rendered image, driven by the window's events.
+ * @brief One plot window's model: the formula, the view, the sampled curve,
+ *        the frame's layout and the overlay, driven by the window's events.
  * @details The Tk window owns one PlotSession per window and maps its events
- *          to these calls, then copies image() into its photo (see
- *          plot_renderer.hpp for Tk_PhotoPutBlock):
+ *          to these calls, then shows the result: either image() (painted on
+ *          demand into memory), or frame(), curve() and overlay() painted with
+ *          paint_frame() and paint_overlay() onto its own cairo surface.
  *
  *          | Event                          | Call                                   |
  *          |--------------------------------|----------------------------------------|
@@ -22,13 +23,15 @@
  *          Pointer positions are image pixels as real numbers: Tk's %x and %y
  *          name a pixel, whose centre is (%x + 0.5, %y + 0.5). The plot area
  *          for hit tests is plot_area(); the image should not be shown smaller
- *          than kMinWidth × kMinHeight (wm minsize).
+ *          than min_image_size(scale()) (wm minsize).
  *
  *          Every call that changes the view samples the formula again over the
  *          new view, so the curve is exact at any zoom. When the formula throws
  *          (std::exception), the call lets it through and the session keeps
- *          the view and image it had. When no sample of the first view is
- *          finite, the image shows a note and the navigation calls do nothing.
+ *          the view and frame it had. A view whose ends are not finite is
+ *          refused (nothing changes); any other is first made drawable by
+ *          clamp_view(). When no sample of the first view is finite, the frame
+ *          shows a note and the navigation calls do nothing.
  */
 #pragma once
 
@@ -39,6 +42,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace calc::plot {
 
@@ -56,37 +60,53 @@ public:
      * @param f The formula as a batch function; kept and called on every change of view.
      * @param xs The samples' abscissas (the "Graph" key's 1000 from -10 to 10).
      * @param ys The formula's values there.
-     * @param width Image width (see PlotRenderer).
+     * @param width Image width (clamped by clamp_image_size()).
      * @param height Image height.
-     * @exception std::runtime_error when the image cannot be created; whatever @p f throws.
+     * @param scale The screen's scale (clamped by clamp_scale()): fonts, lines
+     *        and spacing are drawn this many times their size at 96 DPI.
+     * @exception Whatever @p f throws.
      */
     PlotSession(std::string formula, PlotFunction f, std::span<const double> xs, std::span<const double> ys,
-                int width = kDefaultWidth, int height = kDefaultHeight);
+                int width = kDefaultWidth, int height = kDefaultHeight, double scale = 1.0);
 
-    /** @brief The formula as typed. @return It. */
+    /** @brief The formula as typed. */
     [[nodiscard]] const std::string& formula() const { return formula_; }
-    /** @brief Whether a plot is shown (false: the note that nothing is finite). @return True for a plot. */
+    /** @brief Whether a plot is shown (false: the note that nothing is finite). */
     [[nodiscard]] bool has_plot() const { return home_.has_value(); }
-    /** @brief The view shown. @return It (meaningless without a plot). */
+    /** @brief The view shown (meaningless without a plot). */
     [[nodiscard]] const PlotView& view() const { return view_; }
-    /** @brief The first view, which reset() returns to. @return It, or none without a plot. */
+    /** @brief The first view, which reset() returns to; none without a plot. */
     [[nodiscard]] const std::optional<PlotView>& home() const { return home_; }
-    /** @brief Where the view is drawn in the image; for mapping the pointer. @return The plot area. */
-    [[nodiscard]] const PixelRect& plot_area() const { return renderer_.frame().area; }
-    /** @brief The curve shown. @return Its points. */
+    /** @brief Where the view is drawn in the image; for mapping the pointer. */
+    [[nodiscard]] const PixelRect& plot_area() const { return frame_.area; }
+    /** @brief The curve shown. */
     [[nodiscard]] const Curve& curve() const { return curve_; }
-    /** @brief The image to show. @return The pixels. */
-    [[nodiscard]] PlotImage image() const { return renderer_.image(); }
-    /** @brief The renderer, for the frame's layout and PNG output. @return It. */
-    [[nodiscard]] const PlotRenderer& renderer() const { return renderer_; }
+    /** @brief The frame's layout: size, plot area, ticks and every text with its box. */
+    [[nodiscard]] const FrameLayout& frame() const { return frame_; }
+    /** @brief What is drawn over the frame: the trace marker and the rubber band. */
+    [[nodiscard]] const Overlay& overlay() const { return overlay_; }
+    /** @brief The scale drawn at. */
+    [[nodiscard]] double scale() const { return scale_; }
+
+    /**
+     * @brief The frame with its overlay as an image in memory, painted when asked for.
+     * @return The pixels, valid until the next call on the session.
+     * @exception std::runtime_error when cairo cannot create the image.
+     */
+    [[nodiscard]] PlotImage image() const { return painted().image(); }
+    /**
+     * @brief The renderer holding image(), for PNG output.
+     * @exception std::runtime_error when cairo cannot create the image.
+     */
+    [[nodiscard]] const PlotRenderer& renderer() const { return painted(); }
 
     /**
      * @brief Follows a new window size: same view, sampled for the new width.
-     * @details When the formula throws, the image still takes the new size and
+     * @details When the formula throws, the frame still takes the new size and
      *          shows the curve sampled before.
      * @param width New image width.
      * @param height New image height.
-     * @exception std::runtime_error when the image cannot be created; whatever the formula throws.
+     * @exception Whatever the formula throws.
      */
     void resize(int width, int height);
 
@@ -106,10 +126,7 @@ public:
      */
     void drag(double dx, double dy);
 
-    /**
-     * @brief Shows the rubber band while it is dragged (or hides it).
-     * @param band The band in image pixels, or none.
-     */
+    /** @brief Shows the rubber band while it is dragged (or hides it). @param band In image pixels, or none. */
     void set_band(const std::optional<Band>& band);
 
     /**
@@ -121,22 +138,15 @@ public:
      */
     bool zoom_to_band(Point a, Point b);
 
-    /**
-     * @brief One keyboard step.
-     * @param key The key.
-     * @exception Whatever the formula throws.
-     */
+    /** @brief One keyboard step. @exception Whatever the formula throws. */
     void key(PlotKey key);
 
-    /**
-     * @brief Returns to the first view.
-     * @exception Whatever the formula throws.
-     */
+    /** @brief Returns to the first view. @exception Whatever the formula throws. */
     void reset();
 
     /**
-     * @brief Shows a given view (made drawable by clamp_view).
-     * @param view The view.
+     * @brief Shows a given view, made drawable by clamp_view(); one with an end
+     *        that is not finite is refused.
      * @exception Whatever the formula throws.
      */
     void show(const PlotView& view);
@@ -152,30 +162,38 @@ public:
      */
     std::optional<std::string> trace(Point pointer, bool readout_in_image = true);
 
-    /**
-     * @brief Removes the trace marker.
-     */
+    /** @brief Removes the trace marker. */
     void end_trace();
 
 private:
     /**
-     * @brief Samples and draws a view; commits it only when that succeeded.
+     * @brief Samples and lays out a view; commits it only when that succeeded.
      * @param view The wanted view.
      * @param force Draw even when the view is the one shown (after a resize).
      */
     void go_to(const PlotView& view, bool force);
 
-    /** @brief Puts the current marker and band over the frame. */
-    void refresh_overlay();
+    /** @brief The drawable view nearest a wanted one, with its layout. */
+    std::pair<PlotView, FrameLayout> settle(const PlotView& wanted) const;
+
+    /** @brief The renderer with the current frame and overlay painted. */
+    const PlotRenderer& painted() const;
+
+    /** @brief The frame changed: paint it again when next shown. */
+    void frame_changed() { frame_painted_ = false; }
 
     std::string formula_;           ///< The formula as typed.
     PlotFunction f_;                ///< The formula.
-    PlotRenderer renderer_;         ///< Draws the image.
+    double scale_;                  ///< Fonts, lines and spacing relative to 96 DPI.
+    ImageSize size_;                ///< The image size.
     std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
     PlotView view_{};               ///< The view shown.
     Curve curve_;                   ///< The curve shown.
-    std::optional<Marker> marker_;  ///< The trace marker.
-    std::optional<Band> band_;      ///< The rubber band.
+    FrameLayout frame_;             ///< The frame's layout.
+    Overlay overlay_;               ///< The trace marker and the rubber band.
+    mutable PlotRenderer renderer_; ///< The image, painted on demand.
+    mutable bool frame_painted_ = false;   ///< Whether renderer_ holds frame_.
+    mutable bool overlay_painted_ = false; ///< Whether renderer_ holds overlay_ over it.
 };
 
 } // namespace calc::plot

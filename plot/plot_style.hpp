@@ -2,14 +2,18 @@
  * @file plot_style.hpp
  * @brief The plot window's look: colours, stroke widths, fonts and image sizes.
  * @details Everything that decides how a plot looks lives here once, so the
- *          renderer, the tests that find the curve by its colour and the Tk
- *          window around the image agree on it. The colours are the calculator's
- *          dark theme, as the first plot window used them.
+ *          layout, the painting, the tests that find the curve by its colour
+ *          and the Tk window around the image agree on it. The colours are the
+ *          calculator's dark theme, as the first plot window used them. Sizes
+ *          in pixels are those of a 96 DPI screen (scale 1); at scale s they
+ *          are drawn s times as large, so they keep their size on the screen.
  */
 #pragma once
 
 #include "theme.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +45,21 @@ inline constexpr Rgb kReadoutBoxColour = theme::kReadoutBox;
 
 /// Width of the curve in pixels.
 inline constexpr double kCurveWidth = 2.0;
+/**
+ * @brief Width of the plot's thin lines (grid, axes, tick marks, guide, band)
+ *        at a scale: whole pixels, so they stay crisp.
+ * @param scale The scale.
+ * @return The width in pixels, at least 1.
+ */
+inline double hairline_width(double scale) { return std::max(1.0, std::round(scale)); }
+/// Length of a tick mark outside the plot area, in pixels.
+inline constexpr double kTickLength = 5.0;
+/// Radius of the trace marker's dot, in pixels.
+inline constexpr double kMarkerRadius = 4.5;
+/// Width of the ring around the marker's dot, in pixels.
+inline constexpr double kMarkerRing = 1.5;
+/// Space between the read-out's text and its box, in pixels.
+inline constexpr double kReadoutPad = 4.0;
 
 /// Font families tried in order; the desktop's sans font when DejaVu is missing.
 inline constexpr std::string_view kFontFamilies = theme::kPlotFamilies;
@@ -63,6 +82,72 @@ inline constexpr int kMinWidth = 320;
 inline constexpr int kMinHeight = 240;
 /// Widest and highest image drawn (beyond any screen), so a bogus size cannot exhaust memory.
 inline constexpr int kMaxSide = 8192;
+
+/// The smallest scale: an ordinary screen of 96 DPI.
+inline constexpr double kMinScale = 1.0;
+/// The largest scale drawn; a larger request is drawn at this one.
+inline constexpr double kMaxScale = 4.0;
+
+/**
+ * @brief A scale the plot can draw at.
+ * @param scale How many times larger than at 96 DPI fonts, lines and spacing
+ *        are drawn (the calculator's step from the screen's DPI: 1, 1.5, 2, …).
+ * @return The scale within kMinScale..kMaxScale; 1 for one that is not a number.
+ */
+constexpr double clamp_scale(double scale) {
+    if (!(scale == scale)) return kMinScale;  // not a number
+    return scale < kMinScale ? kMinScale : scale > kMaxScale ? kMaxScale : scale;
+}
+
+/** @brief An image size in pixels. */
+struct ImageSize {
+    int width;  ///< Width.
+    int height; ///< Height.
+
+    /** @brief Whether two sizes are equal. */
+    constexpr bool operator==(const ImageSize&) const = default;
+};
+
+/**
+ * @brief A length at 96 DPI in pixels of a scale, rounded to whole pixels.
+ * @param pixels The length at scale 1.
+ * @param scale The scale (see clamp_scale()).
+ * @return The length at that scale.
+ */
+constexpr int scaled_pixels(int pixels, double scale) {
+    return static_cast<int>(clamp_scale(scale) * pixels + 0.5);
+}
+
+/**
+ * @brief The size the window's image opens with.
+ * @param scale The scale.
+ * @return kDefaultWidth × kDefaultHeight at that scale.
+ */
+constexpr ImageSize default_image_size(double scale) {
+    return ImageSize{scaled_pixels(kDefaultWidth, scale), scaled_pixels(kDefaultHeight, scale)};
+}
+
+/**
+ * @brief The smallest image drawn (the window's minimum size, without its status line).
+ * @param scale The scale.
+ * @return kMinWidth × kMinHeight at that scale.
+ */
+constexpr ImageSize min_image_size(double scale) {
+    return ImageSize{scaled_pixels(kMinWidth, scale), scaled_pixels(kMinHeight, scale)};
+}
+
+/**
+ * @brief The image size drawn for a requested one.
+ * @param width Requested width.
+ * @param height Requested height.
+ * @param scale The scale.
+ * @return The size, within min_image_size(scale) .. kMaxSide.
+ */
+constexpr ImageSize clamp_image_size(int width, int height, double scale) {
+    const ImageSize least = min_image_size(scale);
+    const auto clamp = [](int v, int lo) { return v < lo ? lo : v > kMaxSide ? kMaxSide : v; };
+    return ImageSize{clamp(width, least.width), clamp(height, least.height)};
+}
 
 /// Printed before the formula in the title.
 inline constexpr std::string_view kTitlePrefix = "f(x) = ";

@@ -173,7 +173,9 @@ long double step_value(TickStep step) {
     return static_cast<long double>(step.mantissa) * std::pow(10.0L, static_cast<long double>(step.exponent));
 }
 
-TickStep step_at_least(long double least) {
+std::optional<TickStep> step_at_least(long double least) {
+    // log10 of 0, of a negative or of an infinity does not convert to an int.
+    if (!(least > 0) || !std::isfinite(least)) return std::nullopt;
     int exponent = static_cast<int>(std::floor(std::log10(least)));
     // log10 may land a hair off for exact powers of ten; correct by comparison.
     while (step_value({1, exponent}) > least) --exponent;
@@ -200,6 +202,7 @@ AxisTicks make_ticks(const Range& axis, TickStep step) {
     AxisTicks ticks;
     ticks.step = step;
     const long double size = step_value(step);
+    if (!(size > 0) || !std::isfinite(size)) return ticks;
     const long double first = std::ceil(axis.lo / size - kTickSlack);
     const long double last = std::floor(axis.hi / size + kTickSlack);
     // Beyond 2^62 the tick integers would not fit; views are clamped long before.
@@ -230,11 +233,14 @@ AxisTicks make_ticks(const Range& axis, TickStep step) {
 std::string format_at_resolution(double value, long double resolution) {
     if (std::isnan(value)) return "undefined";
     if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
-    const int last_digit = static_cast<int>(std::floor(std::log10(resolution)));
     const long double size = std::fabs(static_cast<long double>(value));
-    if (size < std::pow(10.0L, static_cast<long double>(last_digit)) / 2) return "0";
+    // Without a usable resolution (a view of no width) every digit the value has is written.
+    const bool resolved = resolution > 0 && std::isfinite(resolution);
+    const int last_digit = resolved ? static_cast<int>(std::floor(std::log10(resolution))) : 0;
+    if (resolved && size < std::pow(10.0L, static_cast<long double>(last_digit)) / 2) return "0";
+    if (size == 0) return "0";
     const int power = static_cast<int>(std::floor(std::log10(size)));
-    const int wanted = power - last_digit + 1;
+    const int wanted = resolved ? power - last_digit + 1 : kDoubleDigits;
     const int significant = wanted >= kDoubleDigits ? shortest_digits(value) : std::max(wanted, 1);
     std::array<char, 64> text{};
     if (power >= kFixedMinPower && power < kFixedMaxPower) {

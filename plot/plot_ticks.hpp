@@ -14,6 +14,7 @@
 
 #include "plot_view.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace calc::plot {
 struct TickStep {
     int mantissa; ///< 1, 2 or 5.
     int exponent; ///< Power of ten.
+
+    /** @brief Whether two steps are the same. */
+    bool operator==(const TickStep&) const = default;
 };
 
 /**
@@ -54,10 +58,11 @@ long double step_value(TickStep step);
 
 /**
  * @brief The smallest step of 1, 2 or 5 × 10^k that is at least a given size.
- * @param least The smallest acceptable step, finite and positive.
- * @return The step.
+ * @param least The smallest acceptable step.
+ * @return The step, or none when @p least is not finite and positive (a view
+ *         with equal ends asks for a step of 0) or beyond what a double can step by.
  */
-TickStep step_at_least(long double least);
+std::optional<TickStep> step_at_least(long double least);
 
 /**
  * @brief The next coarser step: 1 → 2 → 5 → 10.

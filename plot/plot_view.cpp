@@ -126,14 +126,9 @@ Range shift_axis(const Range& r, long double share, double pixels) {
     return clamp_axis(r.lo + shift, r.hi + shift, pixels);
 }
 
-/**
- * @brief A long double value as a double, clamped to the finite ones.
- * @param v The value.
- * @return The nearest finite double.
- */
-double finite(long double v) { return static_cast<double>(std::clamp(v, -kLargest, kLargest)); }
-
 } // namespace
+
+double clamp_finite(long double v) { return static_cast<double>(std::clamp(v, -kLargest, kLargest)); }
 
 long double span(const Range& r) {
     return static_cast<long double>(r.hi) - static_cast<long double>(r.lo);
@@ -148,7 +143,7 @@ Point to_pixel(const PlotView& view, const PixelRect& area, Point data) {
 Point to_data(const PlotView& view, const PixelRect& area, Point pixel) {
     const long double x = view.x.lo + (pixel.x - static_cast<long double>(area.left)) / area.width * span(view.x);
     const long double y = view.y.lo + (area.bottom() - static_cast<long double>(pixel.y)) / area.height * span(view.y);
-    return Point{finite(x), finite(y)};
+    return Point{clamp_finite(x), clamp_finite(y)};
 }
 
 PlotView clamp_view(const PlotView& view, const PixelRect& area) {

@@ -24,6 +24,9 @@ namespace calc::plot {
 struct Range {
     double lo; ///< Value at the left (x) or bottom (y) edge of the plot area.
     double hi; ///< Value at the right (x) or top (y) edge of the plot area.
+
+    /** @brief Whether both ends are equal (to the last bit, but 0 equals -0). */
+    bool operator==(const Range&) const = default;
 };
 
 /**
@@ -32,6 +35,9 @@ struct Range {
 struct PlotView {
     Range x; ///< Horizontal axis.
     Range y; ///< Vertical axis.
+
+    /** @brief Whether both axes are equal. */
+    bool operator==(const PlotView&) const = default;
 };
 
 /**
@@ -88,6 +94,13 @@ enum class PlotKey {
     PanUp,    ///< Up arrow: show what lies above.
     PanDown,  ///< Down arrow: show what lies below.
 };
+
+/**
+ * @brief A value as the nearest finite double: beyond ±DBL_MAX it is ±DBL_MAX.
+ * @param v The value, not a number only if the caller accepts one back.
+ * @return The double.
+ */
+double clamp_finite(long double v);
 
 /**
  * @brief The width of an axis, exact even where hi - lo overflows a double.

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,29 +34,24 @@ namespace {
  */
 constexpr int kChunksPerWrite = 64;
 
-/**
- * @brief Whether two descriptors are the same file.
- * @param a status of one
- * @param b status of the other
- * @return true for the same device and inode
- */
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool is_pty_master(int fd) {
+    int pty_number = 0;
+    return ::ioctl(fd, TIOCGPTN, &pty_number) == 0;
+}
+
 /**
- * @brief Opens a new non-blocking description of the file behind a descriptor.
+ * @brief Opens a new non-blocking description of the file behind a descriptor, or returns -1.
  * @details A pty master is refused: its device node is the multiplexer, and
  *          opening it makes a new terminal, not a second way into this one. The
  *          result is checked to be the same file, so an odd /proc cannot hand
  *          back something else.
- * @param fd an open pipe, FIFO or character device
- * @param status its status
- * @return the new descriptor, or -1 when the file cannot be reopened
  */
 int reopen_nonblocking(int fd, const struct stat& status) {
-    int pty_number = 0;
-    if (S_ISCHR(status.st_mode) && ::ioctl(fd, TIOCGPTN, &pty_number) == 0) return -1;
+    if (S_ISCHR(status.st_mode) && is_pty_master(fd)) return -1;
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     // O_NOCTTY: reopening a terminal must not make it this process's controlling terminal.
     const int reopened = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -68,11 +64,7 @@ int reopen_nonblocking(int fd, const struct stat& status) {
     return reopened;
 }
 
-/**
- * @brief Lines a piece of text counts for.
- * @param text whole lines, the last possibly cut short
- * @return one per '\n', and one for a last line without it
- */
+/** @brief Lines a text counts for: one per '\n', and one for a last line cut short. */
 std::uint64_t line_count(std::string_view text) {
     const auto ends = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
@@ -89,6 +81,9 @@ NonBlockingWriter::NonBlockingWriter(int fd, std::size_t bound)
         mode_ = WriteMode::Socket;
         return;
     }
+    // Only on its own controlling terminal can a job be held back from writing;
+    // a pty master never is, though it answers for the terminal it drives.
+    if (::isatty(fd) && !is_pty_master(fd) && ::tcgetsid(fd) == ::getsid(0)) job_group_ = ::getpgrp();
     const int reopened = reopen_nonblocking(fd, status);
     if (reopened >= 0) {
         fd_ = reopened;
@@ -104,10 +99,10 @@ NonBlockingWriter::NonBlockingWriter(int fd, std::size_t bound)
 }
 
 NonBlockingWriter::~NonBlockingWriter() {
-    if (watching_ && watch_) {
+    if (told_ != Wake::Never && watch_) {
         // The event loop must not be left watching a descriptor that is about to close.
         try {
-            watch_(fd_, false);
+            watch_(fd_, Wake::Never);
         } catch (...) {
             // A destructor must not throw; the hook had its chance.
         }
@@ -121,7 +116,19 @@ NonBlockingWriter::~NonBlockingWriter() {
     }
 }
 
-NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) const {
+NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) {
+    held_ = held_by_job_control();
+    if (held_) return {0, EAGAIN};
+    if (cut_) {
+        // The line a failed write cut short stays cut; the next must not run on from it.
+        cut_ = false;
+        const iovec newline{const_cast<char*>("\n"), 1};
+        const Put p = put(&newline, 1);
+        if (p.written == 0) {
+            cut_ = true;
+            return p;
+        }
+    }
     while (true) {
         ssize_t n;
         if (mode_ == WriteMode::Socket) {
@@ -132,7 +139,12 @@ NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) co
         } else {
             n = ::writev(fd_, pieces, count);
         }
-        if (n > 0) return {static_cast<std::size_t>(n), 0};
+        if (n > 0) {
+            std::size_t last = static_cast<std::size_t>(n) - 1;
+            while (last >= pieces->iov_len) last -= pieces++->iov_len;
+            line_open_ = static_cast<const char*>(pieces->iov_base)[last] != '\n';
+            return {static_cast<std::size_t>(n), 0};
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {0, EAGAIN};
         // Taking nothing of a non-empty write without an error will not change: a failure too.
@@ -140,7 +152,7 @@ NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) co
     }
 }
 
-NonBlockingWriter::Put NonBlockingWriter::put_all(std::string_view data) const {
+NonBlockingWriter::Put NonBlockingWriter::put_all(std::string_view data) {
     std::size_t done = 0;
     while (done < data.size()) {
         const iovec piece{const_cast<char*>(data.data() + done), data.size() - done};
@@ -151,34 +163,28 @@ NonBlockingWriter::Put NonBlockingWriter::put_all(std::string_view data) const {
     return {done, 0};
 }
 
-void NonBlockingWriter::write_lines(std::string_view lines) {
+bool NonBlockingWriter::held_by_job_control() const {
+    if (job_group_ < 0) return false;
+    const pid_t foreground = ::tcgetpgrp(fd_);
+    if (foreground < 0 || foreground == job_group_) return false;
+    // In the background without tostop, the terminal takes output as always.
+    termios mode{};
+    return ::tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & TOSTOP) != 0;
+}
+
+void NonBlockingWriter::write_lines(std::string_view lines, Overflow overflow) {
     if (lines.empty()) return;
     if (pending_ != 0) flush_pending();
     if (pending_ != 0) {
-        keep(lines, false);
+        keep(lines, false, overflow);
     } else {
         const Put p = put_all(lines);
         const std::string_view rest = lines.substr(p.written);
         if (p.error == EAGAIN) {
-            keep(rest, p.written != 0 && lines[p.written - 1] != '\n');
+            keep(rest, p.written != 0 && lines[p.written - 1] != '\n', overflow);
         } else if (p.error != 0) {
             lose(line_count(rest), rest.size(), std::strerror(p.error));
-        }
-    }
-    settle();
-}
-
-void NonBlockingWriter::write_notice(std::string_view line) {
-    if (pending_ != 0) flush_pending();
-    if (pending_ != 0) {
-        append(line);
-    } else {
-        const Put p = put_all(line);
-        const std::string_view rest = line.substr(p.written);
-        if (p.error == EAGAIN) {
-            append(rest);
-        } else if (p.error != 0) {
-            lose(line_count(rest), rest.size(), std::strerror(p.error));
+            cut_ = line_open_;
         }
     }
     settle();
@@ -194,11 +200,14 @@ void NonBlockingWriter::drain(std::chrono::steady_clock::time_point deadline) {
     while (true) {
         flush_pending();
         if (pending_ == 0) break;
-        const auto left = deadline - steady_clock::now();
+        const steady_clock::duration left = deadline - steady_clock::now();
         if (left <= steady_clock::duration::zero()) break;
-        // Rounded up, so a wait shorter than a millisecond is not a busy poll(0).
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        pollfd watched{fd_, POLLOUT, 0};
+        // Held back by job control, the terminal polls writable all along: then only
+        // a pause (poll() ignores a negative descriptor). Rounded up, so a wait
+        // shorter than a millisecond is not a busy poll(0).
+        const steady_clock::duration wait = held_ ? std::min<steady_clock::duration>(left, kHeldRetry) : left;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        pollfd watched{held_ ? -1 : fd_, POLLOUT, 0};
         const int ready = ::poll(&watched, 1, static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX)));
         if (ready < 0 && errno != EINTR) break;
         // POLLERR or POLLHUP: the next write reports the failure and loses the rest.
@@ -213,7 +222,7 @@ void NonBlockingWriter::abandon_pending(std::string_view cause) {
 
 void NonBlockingWriter::set_watch(WatchHook hook) {
     watch_ = std::move(hook);
-    watching_ = false;
+    told_ = Wake::Never;
     settle();
 }
 
@@ -248,19 +257,20 @@ void NonBlockingWriter::drop_pending(std::string_view cause) {
     }
     const bool open_end = chunks_.back().back() != '\n';
     lose(ends + (open_end ? 1 : 0), pending_, cause);
+    cut_ = line_open_;
     chunks_.clear();
     head_ = 0;
     pending_ = 0;
 }
 
-void NonBlockingWriter::keep(std::string_view rest, bool started) {
+void NonBlockingWriter::keep(std::string_view rest, bool started, Overflow overflow) {
     std::size_t tail = 0;
     if (started) {
         // The descriptor has the start of this line: its end goes too, whatever the bound.
         const std::size_t end = rest.find('\n');
         tail = end == std::string_view::npos ? rest.size() : end + 1;
     }
-    if (pending_ + rest.size() <= bound_) {
+    if (overflow == Overflow::Keep || pending_ + rest.size() <= bound_) {
         append(rest);
         return;
     }
@@ -310,10 +320,10 @@ void NonBlockingWriter::settle() {
         loss_told_ = true;
         if (loss_hook_) loss_hook_(loss_);
     }
-    const bool wanted = wants_writable();
-    if (wanted != watching_) {
-        watching_ = wanted;
-        if (watch_) watch_(fd_, wanted);
+    const Wake wake = pending_ == 0 ? Wake::Never : held_ ? Wake::Soon : Wake::Writable;
+    if (wake != told_ || wake == Wake::Soon) {
+        told_ = wake;
+        if (watch_) watch_(fd_, wake);
     }
 }
 

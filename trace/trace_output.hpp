@@ -3,9 +3,9 @@
  * @brief A writer of whole lines to a descriptor that never blocks the caller:
  *        what the descriptor cannot take at once waits in a bounded buffer that
  *        the event loop empties when the descriptor becomes writable.
- * @details Knows nothing of Tk. The program owns the event loop: it watches the
- *          writer's descriptor for writability while the writer asks for it
- *          (the watch hook) and calls on_writable() when it fires.
+ * @details Knows nothing of Tk. The program owns the event loop: it calls
+ *          on_writable() when the writer asks for it through the watch hook,
+ *          whenever the descriptor is writable or once after a pause.
  */
 #pragma once
 
@@ -43,6 +43,14 @@ inline constexpr std::chrono::milliseconds kFinishBudget{1000};
 /** @brief Cause of a loss when lines are dropped because the reader takes too little. */
 inline constexpr std::string_view kReaderNotKeepingUp = "reader not keeping up";
 
+/**
+ * @brief Longest a writer held back by job control waits before it looks again.
+ * @details A terminal always polls writable, even to a job in the background
+ *          that may not write to it, so such a writer asks to be called after
+ *          this pause instead; it is short next to a person typing "fg".
+ */
+inline constexpr std::chrono::milliseconds kHeldRetry{100};
+
 /** @brief How a writer reaches its descriptor without blocking. */
 enum class WriteMode {
     /// Its own non-blocking open file description of the same pipe, FIFO or device,
@@ -66,6 +74,19 @@ struct Loss {
     std::string cause;        ///< why the latest loss happened: kReaderNotKeepingUp or a strerror text
 };
 
+/** @brief When a writer wants the event loop to call on_writable(). */
+enum class Wake {
+    Never,     ///< nothing waits
+    Writable,  ///< whenever the descriptor can take more
+    Soon,      ///< once, after kHeldRetry: job control holds the output back (see NonBlockingWriter)
+};
+
+/** @brief What becomes of lines that would grow the waiting bytes past the bound. */
+enum class Overflow {
+    Drop,  ///< dropped whole and counted: the trace
+    Keep,  ///< kept anyway: a loss report, which dropped would hide the very loss it reports
+};
+
 /**
  * @brief Writes whole lines to one descriptor without ever blocking.
  * @details Each call writes what the descriptor takes at once and keeps the rest,
@@ -75,26 +96,31 @@ struct Loss {
  *          EAGAIN/EINTR (EPIPE, ENOSPC, EIO, ...) loses what was waiting and is
  *          counted; nothing stays stuck: the next call tries the descriptor
  *          again, and a descriptor that keeps failing costs one write() per call
- *          and never leaves the watch on, so the event loop does not spin.
+ *          and never leaves the watch on, so the event loop does not spin. When
+ *          an error cut a line short, the next byte written is a '\n', so the
+ *          next line does not run on from the cut one.
+ *
+ *          The controlling terminal of a job in the background that was told
+ *          not to write there (stty tostop) takes nothing, as if its reader
+ *          had stalled, until the job is in the foreground again.
  *
  *          Single-threaded: every member is called from the event loop's thread.
- *          SIGPIPE must be ignored (ignore_sigpipe()) before writing to a pipe
- *          or socket whose reader may go away.
+ *          SIGPIPE and SIGTTOU must be ignored (ignore_output_signals()) first.
  */
 class NonBlockingWriter {
 public:
     /**
-     * @brief Told whether the writer wants to hear when its descriptor is writable.
-     * @details Called with true when bytes start waiting and with false when none
-     *          wait any more (written, or counted as lost). The fd is the writer's
-     *          own descriptor (a reopened one is not the caller's).
+     * @brief Told when the writer wants on_writable() called.
+     * @details Called when that changes, and with Wake::Soon at every call that
+     *          found the output held back (a retry is a one-off). The fd is the
+     *          writer's own descriptor (a reopened one is not the caller's).
      */
-    using WatchHook = std::function<void(int fd, bool wanted)>;
+    using WatchHook = std::function<void(int fd, Wake wake)>;
 
     /**
      * @brief Told once, at the writer's first loss, what has been lost up to then.
      * @details Called when the writer's state is settled, so it may write to this
-     *          very writer (write_notice) or to another one.
+     *          very writer or to another one.
      */
     using LossHook = std::function<void(const Loss& so_far)>;
 
@@ -124,21 +150,13 @@ public:
     NonBlockingWriter& operator=(const NonBlockingWriter&) = delete;
 
     /**
-     * @brief Writes lines, keeping or dropping whole lines of what the descriptor does not take.
+     * @brief Writes lines, keeping what the descriptor does not take yet.
      * @details Waiting bytes go first, so order is kept. A last line without '\n'
      *          is taken as one line as it is.
      * @param lines whole lines, each ending in '\n'
+     * @param overflow what becomes of lines past the bound
      */
-    void write_lines(std::string_view lines);
-
-    /**
-     * @brief Writes a report about this or another writer's losses, past the bound if it must wait.
-     * @details The bound is for the trace; a loss report dropped for lack of room
-     *          would hide the very loss it reports. It is written once per writer
-     *          and once at exit, so it cannot grow the buffer much.
-     * @param line one whole line ending in '\n'
-     */
-    void write_notice(std::string_view line);
+    void write_lines(std::string_view lines, Overflow overflow = Overflow::Drop);
 
     /** @brief The event loop's entry point: writes what the descriptor takes now. */
     void on_writable();
@@ -147,103 +165,65 @@ public:
      * @brief Waits, with poll() and at most until a deadline, for the descriptor to take what is pending.
      * @details For the exit only: the one place where waiting is right. Stops
      *          early when nothing is left; what remains stays pending.
-     * @param deadline when to give up
      */
     void drain(std::chrono::steady_clock::time_point deadline);
 
-    /**
-     * @brief Counts everything still pending as lost and forgets it.
-     * @param cause why it is lost
-     */
+    /** @brief Counts everything still pending as lost, for a cause, and forgets it. */
     void abandon_pending(std::string_view cause);
 
     /**
-     * @brief Sets who is told about the watch; told at once when bytes are already waiting.
+     * @brief Sets who is told when to call on_writable(); told at once when bytes are already waiting.
      * @details A hook that is replaced is not told anything more: turn its watch
      *          off first if it is on.
      * @param hook the hook, or an empty function for nobody
      */
     void set_watch(WatchHook hook);
 
-    /**
-     * @brief Sets who is told about the first loss.
-     * @param hook the hook, or an empty function for nobody (the loss is still counted)
-     */
+    /** @brief Sets who is told about the first loss; with none, the loss is still counted. */
     void set_loss_hook(LossHook hook);
 
-    /** @brief Whether bytes wait for the descriptor. @return true while the watch should be on */
-    bool wants_writable() const { return pending_bytes() != 0; }
+    /** @brief Whether bytes wait for the descriptor. */
+    bool wants_writable() const { return pending_ != 0; }
 
-    /** @brief Bytes waiting. @return at most the bound plus the tail of one started line */
+    /** @brief Bytes waiting: at most the bound plus the tail of one started line (and loss reports). */
     std::size_t pending_bytes() const { return pending_; }
 
-    /** @brief The descriptor to watch for writability. @return the writer's own descriptor */
+    /** @brief The writer's own descriptor, the one to watch. */
     int fd() const { return fd_; }
 
-    /** @brief How the descriptor is reached. @return the mode chosen at construction */
+    /** @brief How the descriptor is reached. */
     WriteMode mode() const { return mode_; }
 
-    /** @brief Everything lost so far. @return the counts and the latest cause */
+    /** @brief Everything lost so far. */
     const Loss& loss() const { return loss_; }
 
 private:
     /** @brief Outcome of one attempt to hand bytes to the kernel. */
     struct Put {
         std::size_t written;  ///< bytes taken; when 0, error says why
-        int error;            ///< EAGAIN when the descriptor is full, else the failure; 0 when bytes were taken
+        int error;            ///< 0 when bytes were taken; EAGAIN when the descriptor takes nothing now; else the failure
     };
 
-    /**
-     * @brief One write of the pieces, in order (retried on EINTR).
-     * @param pieces the bytes, as for writev()
-     * @param count how many pieces
-     * @return how much was taken, or why nothing was
-     */
-    Put put(const iovec* pieces, int count) const;
-
-    /**
-     * @brief Writes as much of some bytes as the descriptor takes now.
-     * @param data the bytes
-     * @return how much was taken, and why the rest was not (0 when all was)
-     */
-    Put put_all(std::string_view data) const;
-
+    /** @brief One write of the pieces, in order, after the '\n' a cut line is owed. */
+    Put put(const iovec* pieces, int count);
+    /** @brief Writes as much of data as the descriptor takes now; error says why the rest was not. */
+    Put put_all(std::string_view data);
+    /** @brief Whether job control holds this terminal's output back now. */
+    bool held_by_job_control() const;
     /** @brief Writes waiting bytes; a failure loses all of them. */
     void flush_pending();
-
-    /**
-     * @brief Counts what is waiting as lost and forgets it, without telling the hooks yet.
-     * @param cause why it is lost
-     */
+    /** @brief Counts what is waiting as lost and forgets it, without telling the hooks yet. */
     void drop_pending(std::string_view cause);
-
     /**
-     * @brief Keeps the unwritten rest of a call: the started line whole, then each line that fits.
+     * @brief Keeps the unwritten rest of a call: the started line whole, then what the bound allows.
      * @param rest the unwritten bytes, from where the descriptor stopped taking them
      * @param started whether rest begins in the middle of a line already partly written
+     * @param overflow what becomes of lines past the bound
      */
-    void keep(std::string_view rest, bool started);
-
-    /**
-     * @brief Adds bytes behind those waiting, as a chunk of their own.
-     * @param data the bytes
-     */
+    void keep(std::string_view rest, bool started, Overflow overflow);
     void append(std::string_view data);
-
-    /**
-     * @brief Forgets written bytes from the front.
-     * @param n how many were written
-     */
     void consume(std::size_t n);
-
-    /**
-     * @brief Counts lines as lost.
-     * @param lines how many lines
-     * @param bytes how many of their bytes were never written
-     * @param cause why
-     */
     void lose(std::uint64_t lines, std::uint64_t bytes, std::string_view cause);
-
     /** @brief Tells the watch and loss hooks what changed during a call. */
     void settle();
 
@@ -251,13 +231,17 @@ private:
     int caller_fd_;                   ///< the descriptor given to the constructor
     WriteMode mode_;                  ///< how fd_ is written
     std::size_t bound_;               ///< most bytes kept waiting
+    int job_group_ = -1;              ///< this process's group when fd_ is its controlling terminal, else -1
     std::deque<std::string> chunks_;  ///< waiting bytes in order, one chunk per call that kept some
     std::size_t head_ = 0;            ///< bytes of the first chunk already written
     std::size_t pending_ = 0;         ///< waiting bytes in all
-    bool watching_ = false;           ///< what the watch hook was last told
+    bool line_open_ = false;          ///< whether the last byte the descriptor took was not a '\n'
+    bool cut_ = false;                ///< whether a lost line was left open, so a '\n' is owed
+    bool held_ = false;               ///< whether the last attempt was held back by job control
+    Wake told_ = Wake::Never;         ///< what the watch hook was last told
     bool loss_told_ = false;          ///< whether the first loss has been reported
     Loss loss_;                       ///< everything lost so far
-    WatchHook watch_;                 ///< told about the watch
+    WatchHook watch_;                 ///< told when to call on_writable()
     LossHook loss_hook_;              ///< told about the first loss
 };
 

@@ -1,6 +1,6 @@
 /**
  * @file trace_startup.cpp
- * @brief The start-up steps for the standard descriptors and SIGPIPE.
+ * @brief The start-up steps for the standard descriptors and the signals of writing.
  */
 #include "trace_startup.hpp"
 
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <utility>
 
 namespace calc {
 
@@ -28,12 +29,15 @@ void occupy_closed_standard_descriptors() {
     }
 }
 
-void ignore_sigpipe() {
+void ignore_output_signals() {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    if (::sigaction(SIGPIPE, &action, nullptr) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot ignore SIGPIPE");
+    for (const auto& [number, failure] :
+         {std::pair{SIGPIPE, "cannot ignore SIGPIPE"}, std::pair{SIGTTOU, "cannot ignore SIGTTOU"}}) {
+        if (::sigaction(number, &action, nullptr) != 0) {
+            throw std::system_error(errno, std::generic_category(), failure);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 /**
  * @file trace_startup.hpp
  * @brief Start-up steps that keep the standard descriptors safe to write:
- *        closed ones are filled with /dev/null, and SIGPIPE no longer kills.
+ *        closed ones are filled with /dev/null, and writing no longer kills or stops.
  * @details Both change the whole process, so they are separate calls that main
  *          makes first thing, before the window (and its X connection) exists.
  */
@@ -21,12 +21,15 @@ namespace calc {
 void occupy_closed_standard_descriptors();
 
 /**
- * @brief Ignores SIGPIPE for the rest of the process.
+ * @brief Ignores SIGPIPE and SIGTTOU for the rest of the process.
  * @details A reader that goes away must cost the trace, not the program: writes
- *          then fail with EPIPE, which the writers count and report. Children
- *          started later inherit the setting (the calculator starts none).
- * @exception std::system_error when the signal's action cannot be changed
+ *          then fail with EPIPE, which the writers count and report. A job in
+ *          the background of a terminal set to "stty tostop" would be stopped,
+ *          window and all, at its first write there; the writers hold such
+ *          output back themselves. Children started later inherit the setting
+ *          (the calculator starts none).
+ * @exception std::system_error when a signal's action cannot be changed
  */
-void ignore_sigpipe();
+void ignore_output_signals();
 
 }  // namespace calc

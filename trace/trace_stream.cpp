@@ -1,37 +1,26 @@
 /**
  * @file trace_stream.cpp
- * @brief The line-collecting stream buffer, the program's two standard
- *        streams with their loss reports, and the redirect of std::cout/std::cerr.
+ * @brief The line-collecting stream buffer and the program's two standard
+ *        streams with their loss reports.
  */
 #include "trace_stream.hpp"
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <iostream>
 #include <string_view>
 #include <utility>
 
 namespace calc {
 namespace {
 
-/**
- * @brief Whether two descriptors lead to the same file, pipe or device.
- * @param a one descriptor
- * @param b the other
- * @return true for the same device and inode; false when either is not open
- */
+/** @brief Whether two descriptors lead to the same file, pipe or device; false when either is not open. */
 bool same_file(int a, int b) {
     struct stat sa {}, sb {};
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-/**
- * @brief A count of lines and bytes as people read it.
- * @param loss the loss
- * @return for example "1 line, 40 bytes"
- */
+/** @brief A count of lines and bytes as people read it: "1 line, 40 bytes". */
 std::string counts(const Loss& loss) {
     return std::to_string(loss.lines) + (loss.lines == 1 ? " line, " : " lines, ") + std::to_string(loss.bytes) +
            " bytes";
@@ -106,9 +95,12 @@ StandardOutput::StandardOutput(std::string program, int out_fd, int err_fd, std:
       report_(&report_buf_) {
     report_.tie(&trace_);
     report_.setf(std::ios::unitbuf);
-    out_->set_loss_hook([this](const Loss& so_far) { report_writer().write_notice(first_loss_line(kTraceName, so_far)); });
+    out_->set_loss_hook([this](const Loss& so_far) {
+        report_writer().write_lines(first_loss_line(kTraceName, so_far), Overflow::Keep);
+    });
     if (err_) {
-        err_->set_loss_hook([this](const Loss& so_far) { err_->write_notice(first_loss_line(kReportsName, so_far)); });
+        err_->set_loss_hook(
+            [this](const Loss& so_far) { err_->write_lines(first_loss_line(kReportsName, so_far), Overflow::Keep); });
     }
 }
 
@@ -148,7 +140,7 @@ FinishResult StandardOutput::finish(std::chrono::milliseconds budget) {
             separator = "; ";
         }
         NonBlockingWriter& reports = report_writer();
-        reports.write_notice(line + '\n');
+        reports.write_lines(line + '\n', Overflow::Keep);
         // Past the deadline this is still one attempt: the count is worth a write().
         reports.drain(deadline);
         reports.abandon_pending(kReaderNotKeepingUp);
@@ -158,27 +150,6 @@ FinishResult StandardOutput::finish(std::chrono::milliseconds budget) {
 
 std::string StandardOutput::first_loss_line(const char* what, const Loss& so_far) const {
     return program_ + ": " + what + " is being lost (" + so_far.cause + "): " + counts(so_far) + " so far\n";
-}
-
-StandardStreamsRedirect::StandardStreamsRedirect(StandardOutput& out) {
-    // What the standard streams already hold goes out first, in order.
-    std::cout.flush();
-    std::cerr.flush();
-    std::clog.flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    cout_ = std::cout.rdbuf(out.trace().rdbuf());
-    cerr_ = std::cerr.rdbuf(out.report().rdbuf());
-    clog_ = std::clog.rdbuf(out.report().rdbuf());
-}
-
-StandardStreamsRedirect::~StandardStreamsRedirect() {
-    std::cout.flush();
-    std::cerr.flush();
-    std::clog.flush();
-    std::cout.rdbuf(cout_);
-    std::cerr.rdbuf(cerr_);
-    std::clog.rdbuf(clog_);
 }
 
 }  // namespace calc

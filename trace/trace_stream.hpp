@@ -3,24 +3,9 @@
  * @brief std::ostream front ends of the non-blocking writer: a stream buffer
  *        that hands over whole lines, and the program's two standard streams
  *        (trace on descriptor 1, failure reports on descriptor 2) built on it.
- * @details Wiring in the program (Tk-free here; the calls are the program's):
- *          @code
- *          void writable_proc(ClientData out, int) { static_cast<calc::StandardOutput*>(out)->on_writable(); }
- *
- *          int main() {
- *              calc::occupy_closed_standard_descriptors();  // first: before anything opens a file
- *              calc::ignore_sigpipe();
- *              calc::StandardOutput out("orlek-calc");
- *              calc::StandardStreamsRedirect redirect(out);  // optional: std::cout/std::cerr go through it too
- *              out.set_watch([&out](int fd, bool wanted) {   // fd: the writer's own descriptor
- *                  if (wanted) Tcl_CreateFileHandler(fd, TCL_WRITABLE, writable_proc, &out);
- *                  else Tcl_DeleteFileHandler(fd);
- *              });
- *              ... run the window: the controller writes to out.trace(), reports go to
- *                  out.report(), and each key press ends with out.end_press() ...
- *              return out.finish().lost() ? 1 : 0;           // after the window is gone
- *          }
- *          @endcode
+ * @details main.cpp wires them into the program: it builds one StandardOutput,
+ *          lets the event loop call on_writable() as the writers ask, and
+ *          ends with finish().
  *
  *          Why one writer when descriptors 1 and 2 are the same file or pipe
  *          (2>&1, or one terminal): two writers would each keep their own
@@ -84,36 +69,17 @@ public:
      */
     void end_line();
 
-    /** @brief Text collected and not yet handed over. @return its size in bytes */
-    std::size_t held() const { return text_.size(); }
-
 protected:
-    /**
-     * @brief Collects one character.
-     * @param c the character, or EOF for none
-     * @return c, or not-EOF for EOF: never a failure
-     */
+    /** @brief Collects one character; never fails, not even for EOF. */
     int_type overflow(int_type c) override;
-
-    /**
-     * @brief Collects characters.
-     * @param s the characters
-     * @param n how many
-     * @return n: never a failure
-     */
+    /** @brief Collects characters; never fails. */
     std::streamsize xsputn(const char* s, std::streamsize n) override;
-
-    /** @brief Hands the complete lines over. @return 0: never a failure */
+    /** @brief Hands the complete lines over; never fails. */
     int sync() override;
 
 private:
-    /**
-     * @brief Notes what was just collected and hands over when enough complete lines wait.
-     * @param from where the new text starts in text_
-     */
+    /** @brief Notes the text collected from `from` on and hands over when enough complete lines wait. */
     void collected(std::size_t from);
-
-    /** @brief Gives the complete lines to the writer. */
     void hand_over();
 
     NonBlockingWriter& writer_;  ///< where whole lines go
@@ -153,10 +119,10 @@ public:
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
-    /** @brief The stream for the trace. @return the stream on descriptor 1's writer */
+    /** @brief The stream for the trace, on descriptor 1's writer. */
     std::ostream& trace() { return trace_; }
 
-    /** @brief The stream for one-line failure reports. @return the stream on descriptor 2's writer */
+    /** @brief The stream for one-line failure reports, on descriptor 2's writer. */
     std::ostream& report() { return report_; }
 
     /**
@@ -167,10 +133,9 @@ public:
     void end_press();
 
     /**
-     * @brief Sets who is told when a descriptor should be watched for writability.
-     * @details The hook gets the writer's own descriptor (not 1 or 2 when it was
-     *          reopened) and whether to watch it; each writer calls it with its
-     *          own descriptor. finish() turns watches off through it too.
+     * @brief Sets who is told when on_writable() should be called.
+     * @details Each writer tells the hook with its own descriptor (not 1 or 2
+     *          when it was reopened); finish() turns watches off through it too.
      * @param hook the hook, or an empty function for nobody
      */
     void set_watch(NonBlockingWriter::WatchHook hook);
@@ -191,22 +156,17 @@ public:
      */
     FinishResult finish(std::chrono::milliseconds budget = kFinishBudget);
 
-    /** @brief Whether both descriptors share one writer. @return true when they are the same file */
+    /** @brief Whether both descriptors share one writer, being the same file. */
     bool shared() const { return err_ == nullptr; }
 
-    /** @brief The trace's writer. @return the writer of descriptor 1 */
+    /** @brief The writer of descriptor 1. */
     NonBlockingWriter& trace_writer() { return *out_; }
 
-    /** @brief The reports' writer. @return the writer of descriptor 2 (the trace's when shared) */
+    /** @brief The writer of descriptor 2 (the trace's when shared). */
     NonBlockingWriter& report_writer() { return err_ ? *err_ : *out_; }
 
 private:
-    /**
-     * @brief The line reporting a writer's first loss.
-     * @param what which output, as the reader knows it
-     * @param so_far the loss up to now
-     * @return one line ending in '\n'
-     */
+    /** @brief The line reporting the first loss of `what`, the output as the reader knows it. */
     std::string first_loss_line(const char* what, const Loss& so_far) const;
 
     std::string program_;                     ///< starts every loss report
@@ -216,32 +176,6 @@ private:
     LineStreambuf report_buf_;                ///< collects the reports
     std::ostream trace_;                      ///< the trace stream
     std::ostream report_;                     ///< the report stream
-};
-
-/**
- * @brief Sends std::cout to a StandardOutput's trace and std::cerr and std::clog to its reports, for a scope.
- * @details For code that writes to the standard streams directly. std::cerr
- *          stays tied to std::cout, so reports keep their order after the trace.
- *          Destroy it before the StandardOutput it points to.
- */
-class StandardStreamsRedirect {
-public:
-    /**
-     * @brief Redirects the three streams.
-     * @param out the program's streams; must outlive this object
-     */
-    explicit StandardStreamsRedirect(StandardOutput& out);
-
-    /** @brief Gives the streams their own buffers back. */
-    ~StandardStreamsRedirect();
-
-    StandardStreamsRedirect(const StandardStreamsRedirect&) = delete;
-    StandardStreamsRedirect& operator=(const StandardStreamsRedirect&) = delete;
-
-private:
-    std::streambuf* cout_;  ///< std::cout's own buffer
-    std::streambuf* cerr_;  ///< std::cerr's own buffer
-    std::streambuf* clog_;  ///< std::clog's own buffer
 };
 
 }  // namespace calc

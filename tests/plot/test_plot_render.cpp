@@ -8,15 +8,18 @@
 #include "plot_session.hpp"
 #include "plot_test_support.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,7 +174,7 @@ TEST_P(CurvePixels, FollowTheFunctionAndBreakOnlyWhereItBreaks) {
     const auto img = session.image();
     const PixelRect a = session.plot_area();
     const PlotView v = session.view();
-    expect_labels_apart(session.renderer().frame().labels, img.width, img.height);
+    expect_labels_apart(session.frame().labels, img.width, img.height);
 
     int misplaced = 0;
     int missing = 0;
@@ -256,7 +259,7 @@ TEST(PlotRender, LabelsStayApartAtEverySizeAndZoom) {
         PlotSession session = open_plot("X^2", [](double x) { return x * x; }, size.width, size.height);
         for (const PlotView& view : views) {
             session.show(view);
-            const auto& frame = session.renderer().frame();
+            const auto& frame = session.frame();
             SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height) + " at " +
                          std::to_string(view.x.lo));
             expect_labels_apart(frame.labels, frame.width, frame.height);
@@ -286,7 +289,7 @@ TEST(PlotRender, DeepZoomWritesTheOffsetOnceAndShortLabels) {
     for (const auto& axis : axes) {
         std::vector<std::string> offsets;
         std::vector<std::string> ticks;
-        for (const LabelBox& box : session.renderer().frame().labels) {
+        for (const LabelBox& box : session.frame().labels) {
             if (box.role == axis.offset) offsets.push_back(box.text);
             if (box.role == axis.tick) ticks.push_back(box.text);
         }
@@ -337,7 +340,7 @@ TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
     };
     for (const auto& c : cases) {
         PlotSession session = open_plot(c.formula, [](double x) { return x; }, c.width, 440);
-        const auto& labels = session.renderer().frame().labels;
+        const auto& labels = session.frame().labels;
         const auto title = std::find_if(labels.begin(), labels.end(), [](const LabelBox& b) { return b.role == LabelRole::Title; });
         ASSERT_NE(title, labels.end());
         SCOPED_TRACE(title->text.substr(0, 80));
@@ -395,6 +398,78 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
     EXPECT_EQ(std::memcmp(after.pixels, before.data(), before.size()), 0);
 }
 
+/**
+ * @brief The pixels of an image without the padding at the end of its rows.
+ * @param img The image.
+ * @return Its pixels, row after row.
+ */
+std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * img.width], img.pixels + static_cast<std::ptrdiff_t>(y) * img.stride,
+                    4 * static_cast<std::size_t>(img.width));
+    }
+    return pixels;
+}
+
+/**
+ * @brief A frame, and optionally an overlay, painted by the public painting
+ *        functions into an image surface of their own.
+ * @param frame The frame.
+ * @param curve Its curve.
+ * @param overlay The overlay, or none.
+ * @return The pixels, row after row, 4 bytes each.
+ */
+std::vector<std::uint32_t> painted(const calc::plot::FrameLayout& frame, const calc::plot::Curve& curve,
+                                   const std::optional<calc::plot::Overlay>& overlay) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    cairo_t* cr = cairo_create(s);
+    calc::plot::paint_frame(cr, frame, curve);
+    if (overlay) calc::plot::paint_overlay(cr, frame, *overlay);
+    cairo_surface_flush(s);
+    auto pixels = rows({cairo_image_surface_get_data(s), frame.width, frame.height, cairo_image_surface_get_stride(s)});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+TEST(PlotRender, OverlayChangesNoPixelOutsideItsDamage) {
+    PlotSession session = open_plot("X^2", [](double x) { return x * x; });
+    const auto& frame = session.frame();
+    const PixelRect a = session.plot_area();
+    const auto marker_at = [&](double x, bool readout) {
+        const double y = x * x;
+        return calc::plot::Marker{{x, y}, readout ? calc::plot::format_readout(x, y, session.view(), a) : ""};
+    };
+    const calc::plot::Overlay overlays[]{
+        {marker_at(3.3, true), std::nullopt},
+        {marker_at(-9.99, true), std::nullopt},   // read-out flipped inside at the left
+        {marker_at(9.99, true), std::nullopt},    // and at the right
+        {marker_at(0, false), std::nullopt},
+        {marker_at(1e6, true), std::nullopt},     // off the plot: nothing drawn
+        {std::nullopt, calc::plot::Band{{a.left + 30, a.top + 40}, {a.right() + 50, a.top + 90}}},
+        {marker_at(2, true), calc::plot::Band{{a.left - 20, a.bottom() + 20}, {a.left + 60, a.top + 10}}},
+    };
+    const auto plain = painted(frame, session.curve(), std::nullopt);
+    EXPECT_EQ(plain, rows(session.image()));  // the same frame, whichever surface it is painted on
+    for (const auto& overlay : overlays) {
+        const auto over = painted(frame, session.curve(), overlay);
+        const auto damage = calc::plot::overlay_damage(frame, overlay);
+        int outside = 0;
+        int changed = 0;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * frame.width + x;
+                if (over[i] == plain[i]) continue;
+                ++changed;
+                outside += !damage || !damage->contains({x + 0.5, y + 0.5});
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(changed > 0, damage.has_value());
+    }
+}
+
 TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     PlotSession session = open_plot("X^2", [](double x) { return x * x; });
     const PixelRect a = session.plot_area();
@@ -411,6 +486,70 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     EXPECT_EQ(session.view().x.lo, expected->x.lo);
     EXPECT_EQ(session.view().y.hi, expected->y.hi);
     EXPECT_FALSE(session.zoom_to_band(from, {from.x + 2, from.y + 2}));
+}
+
+/**
+ * @brief Curve pixels in the image column over an abscissa.
+ * @param session The plot.
+ * @param x The abscissa.
+ * @return How many pixels of that column are curve.
+ */
+int curve_thickness(const PlotSession& session, double x) {
+    const auto img = session.image();
+    const PixelRect a = session.plot_area();
+    const int column = static_cast<int>(calc::plot::to_pixel(session.view(), a, {x, 0}).x);
+    int count = 0;
+    for (int row = static_cast<int>(a.top); row < static_cast<int>(a.bottom()); ++row) {
+        count += plot_test::is_curve(plot_test::pixel(img, column, row));
+    }
+    return count;
+}
+
+TEST(PlotRender, AScaledPlotIsTheSamePlotLargerByItsScale) {
+    using calc::plot::ImageSize;
+    EXPECT_EQ(calc::plot::default_image_size(2), (ImageSize{1280, 880}));
+    EXPECT_EQ(calc::plot::min_image_size(1.5), (ImageSize{480, 360}));
+    EXPECT_EQ(calc::plot::clamp_image_size(100, 100000, 2), (ImageSize{640, calc::plot::kMaxSide}));
+    EXPECT_EQ(calc::plot::clamp_scale(std::numeric_limits<double>::quiet_NaN()), 1.0);
+    EXPECT_EQ(calc::plot::clamp_scale(0.5), 1.0);
+    EXPECT_EQ(calc::plot::clamp_scale(100), calc::plot::kMaxScale);
+
+    const auto open_at = [](double scale) {
+        const ImageSize size = calc::plot::default_image_size(scale);
+        const auto xs = graph_xs();
+        const auto f = [](double x) { return x * x; };
+        return PlotSession("X^2", batch(f), xs, values(f, xs), size.width, size.height, scale);
+    };
+    const PlotSession one = open_at(1);
+    const auto texts = [](const PlotSession& s) {
+        std::vector<std::pair<LabelRole, std::string>> out;
+        for (const LabelBox& box : s.frame().labels) out.emplace_back(box.role, box.text);
+        return out;
+    };
+    for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const PlotSession big = open_at(scale);
+        plot_test::save_png(big.renderer(), "scale-" + std::to_string(scale));
+        // The same texts, each box about scale times as large and as far from the corner.
+        ASSERT_EQ(texts(big), texts(one));
+        for (std::size_t i = 0; i < one.frame().labels.size(); ++i) {
+            const LabelBox& small = one.frame().labels[i];
+            const LabelBox& large = big.frame().labels[i];
+            SCOPED_TRACE(small.text);
+            EXPECT_NEAR(large.height, scale * small.height, 2.0);
+            EXPECT_NEAR(large.width, scale * small.width, 2.0 + 0.1 * scale * small.width);
+            EXPECT_NEAR(large.left, scale * small.left, 6.0);
+            EXPECT_NEAR(large.top, scale * small.top, 6.0);
+        }
+        const PixelRect a = one.plot_area();
+        const PixelRect b = big.plot_area();
+        EXPECT_NEAR(b.left, scale * a.left, 4.0);
+        EXPECT_NEAR(b.width, scale * a.width, 6.0);
+        EXPECT_NEAR(b.height, scale * a.height, 6.0);
+        EXPECT_EQ(big.view(), one.view());
+        // The curve's stroke grows with the scale (the vertex of X^2 is horizontal there).
+        EXPECT_NEAR(curve_thickness(big, 0), scale * curve_thickness(one, 0), 1.0);
+    }
 }
 
 TEST(PlotRender, ImageIsOpaqueArgbOfTheRequestedSize) {
@@ -441,19 +580,68 @@ TEST(PlotRender, ImageIsOpaqueArgbOfTheRequestedSize) {
 TEST(PlotRender, NothingFiniteShowsTheNoteAndIgnoresNavigation) {
     PlotSession session = open_plot("1/0", [](double) { return std::numeric_limits<double>::infinity(); });
     EXPECT_FALSE(session.has_plot());
-    const auto& labels = session.renderer().frame().labels;
+    const auto& labels = session.frame().labels;
     const auto note = std::find_if(labels.begin(), labels.end(), [](const LabelBox& b) { return b.role == LabelRole::Note; });
     ASSERT_NE(note, labels.end());
     EXPECT_EQ(note->text, calc::plot::kNothingToDraw);
     EXPECT_NEAR(note->left + note->width / 2, session.image().width / 2.0, 2.0);
     EXPECT_NEAR(note->top + note->height / 2, session.image().height / 2.0, 2.0);
+    const PlotView view = session.view();
+    const auto pixels = rows(session.image());
     session.wheel({300, 200}, 3);
     session.drag(10, 10);
     session.key(calc::plot::PlotKey::ZoomIn);
+    session.show({{-1, 1}, {-1, 1}});
+    session.reset();
+    session.set_band(calc::plot::Band{{100, 100}, {300, 300}});
     EXPECT_FALSE(session.trace({300, 200}).has_value());
     EXPECT_FALSE(session.zoom_to_band({100, 100}, {300, 300}));
+    EXPECT_EQ(session.view(), view);
+    EXPECT_EQ(rows(session.image()), pixels);
     session.resize(320, 240);
     EXPECT_EQ(session.image().width, 320);
+}
+
+TEST(PlotRender, ViewsThatCannotBeLaidOutAreRepairedOrRefused) {
+    PlotSession session = open_plot("X^2", [](double x) { return x * x; });
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Ends that are equal or swapped are made drawable: a view of the narrowest width doubles allow there.
+    const PlotView repaired[]{
+        {{3, 3}, {-1, 1}},      {{-1, 1}, {0, 0}},          {{0, 0}, {0, 0}},
+        {{1, -1}, {5, -5}},     {{-0.0, 0.0}, {7, 7}},      {{DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX}},
+        {{5e-324, 5e-324}, {1e300, 1e300}},
+    };
+    for (const PlotView& wanted : repaired) {
+        session.show(wanted);
+        const PlotView v = session.view();
+        SCOPED_TRACE(std::to_string(wanted.x.lo) + ", " + std::to_string(wanted.y.lo));
+        EXPECT_TRUE(std::isfinite(v.x.lo) && std::isfinite(v.x.hi) && v.x.lo < v.x.hi);
+        EXPECT_TRUE(std::isfinite(v.y.lo) && std::isfinite(v.y.hi) && v.y.lo < v.y.hi);
+        EXPECT_LE(v.x.lo, std::min(wanted.x.lo, wanted.x.hi));
+        EXPECT_GE(v.x.hi, std::max(wanted.x.lo, wanted.x.hi));
+        const auto& frame = session.frame();
+        expect_labels_apart(frame.labels, frame.width, frame.height);
+        EXPECT_GE(frame.x_ticks.values.size(), 2U);
+        EXPECT_GE(frame.y_ticks.values.size(), 2U);
+    }
+    // Ends that are not finite cannot be drawn at all: the view stays, and so
+    // do views from a pointer or motion that is not a number.
+    session.reset();
+    const PlotView home = session.view();
+    const PlotView refused[]{{{kNaN, 1}, {-1, 1}}, {{-1, 1}, {-kInf, kInf}}, {{kInf, kInf}, {0, 1}}};
+    for (const PlotView& wanted : refused) session.show(wanted);
+    session.wheel({kNaN, 200}, 1);
+    session.wheel({300, 200}, kNaN);
+    session.drag(kInf, 0);
+    session.drag(0, kNaN);
+    EXPECT_EQ(session.view(), home);
+    // Laid out on their own, such views get no ticks, and nothing breaks.
+    for (const PlotView& v : {PlotView{{3, 3}, {3, 3}}, PlotView{{kNaN, 1}, {kInf, -kInf}}}) {
+        const auto frame = calc::plot::lay_out_frame(v, calc::plot::default_image_size(1), "X", 1);
+        EXPECT_TRUE(frame.x_ticks.values.empty());
+        EXPECT_TRUE(frame.y_ticks.values.empty());
+    }
 }
 
 } // namespace

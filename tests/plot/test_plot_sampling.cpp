@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +142,65 @@ TEST(PlotSampling, BreaksExactlyWherePolesAndJumpsAre) {
             const auto outside = [&](double x) { return std::fabs(c.f(x)) > c.view.y.hi; };
             EXPECT_TRUE(tight || (outside(before) && outside(after))) << before << " .. " << after;
         }
+    }
+}
+
+/**
+ * @brief Counts the joined segments of a curve that cross a jump of a step
+ *        function: a vertical line drawn where the function has none.
+ * @param c The curve.
+ * @param step Which step an abscissa lies on.
+ * @return The number of such segments.
+ */
+int false_joins(const Curve& c, const std::function<double(double)>& step) {
+    int joins = 0;
+    for (std::size_t i = 1; i < c.xs.size(); ++i) {
+        if (std::isfinite(c.ys[i - 1]) && std::isfinite(c.ys[i])) joins += step(c.xs[i - 1]) != step(c.xs[i]);
+    }
+    return joins;
+}
+
+TEST(PlotSampling, ASlowFormulaStopsAtTheTimeBudgetWithTheStepsRight) {
+    // X//1 needs 65 calls to pin its 20 jumps down; at 4 ms a call that is far beyond the budget.
+    constexpr auto kCallTime = std::chrono::milliseconds(4);
+    int calls = 0;
+    const calc::plot::PlotFunction slow = [&](std::span<const double> xs, std::span<double> ys) {
+        ++calls;
+        std::this_thread::sleep_for(kCallTime);
+        for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = std::floor(xs[i]);
+    };
+    const calc::plot::WorkBudget budget;
+    const Curve curve = calc::plot::sample_view(slow, {{-10, 10}, {-11, 11}}, kArea, budget);
+    EXPECT_LE(calls, 2 + budget.time / kCallTime);
+    // Every jump is a break that holds its integer, and no line joins two steps.
+    const auto found = breaks(curve);
+    ASSERT_EQ(found.size(), 20U);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        EXPECT_LT(found[k].first, -9.0 + static_cast<double>(k));
+        EXPECT_GE(found[k].second, -9.0 + static_cast<double>(k));
+    }
+    EXPECT_EQ(false_joins(curve, [](double x) { return std::floor(x); }), 0);
+}
+
+TEST(PlotSampling, ThousandsOfJumpsStayWithinThePointBudget) {
+    // A square wave with 2000 jumps in view, each one bisected to the resolution of doubles without a budget.
+    const auto wave = [](double x) { return std::fmod(std::floor(100 * x), 2.0) == 0 ? 0.0 : 1.0; };
+    const struct {
+        const char* name;
+        std::size_t points_per_sample;
+    } budgets[]{{"default", calc::plot::WorkBudget{}.points_per_sample}, {"tight", 1}};
+    for (const auto& b : budgets) {
+        SCOPED_TRACE(b.name);
+        std::size_t points = 0;
+        const calc::plot::PlotFunction f = [&](std::span<const double> xs, std::span<double> ys) {
+            points += xs.size();
+            for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = wave(xs[i]);
+        };
+        const std::size_t samples = 580 * calc::plot::kSamplesPerColumn + 1;
+        const Curve curve = calc::plot::sample_view(f, {{-10, 10}, {-1, 2}}, kArea,
+                                                    {b.points_per_sample, std::chrono::hours(1)});
+        EXPECT_LE(points, samples + b.points_per_sample * samples);
+        EXPECT_EQ(false_joins(curve, wave), 0);
     }
 }
 

@@ -31,9 +31,12 @@ TEST(PlotTicks, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
         {1e308L, {1, 308}}, {0.001L, {1, -3}},
     };
     for (const auto& c : cases) {
-        const TickStep got = calc::plot::step_at_least(c.least);
-        EXPECT_EQ(got.mantissa, c.step.mantissa) << static_cast<double>(c.least);
-        EXPECT_EQ(got.exponent, c.step.exponent) << static_cast<double>(c.least);
+        EXPECT_EQ(calc::plot::step_at_least(c.least), c.step) << static_cast<double>(c.least);
+    }
+    // A view with equal ends asks for a step of 0; nothing sensible asks for the others.
+    for (const long double least : {0.0L, -0.0L, -1.0L, std::numeric_limits<long double>::infinity(),
+                                    std::numeric_limits<long double>::quiet_NaN()}) {
+        EXPECT_FALSE(calc::plot::step_at_least(least).has_value()) << static_cast<double>(least);
     }
     TickStep s{1, -1};
     const std::vector<std::pair<int, int>> chain{{2, -1}, {5, -1}, {1, 0}, {2, 0}};
@@ -88,7 +91,7 @@ TEST(PlotTicks, OffsetPlusLabelIsTheTickAtAnyZoom) {
     };
     for (const Range& axis : axes) {
         const long double width = calc::plot::span(axis);
-        const auto ticks = calc::plot::make_ticks(axis, calc::plot::step_at_least(width / 8));
+        const auto ticks = calc::plot::make_ticks(axis, calc::plot::step_at_least(width / 8).value());
         SCOPED_TRACE(std::to_string(axis.lo) + " .. " + std::to_string(axis.hi));
         ASSERT_GE(ticks.values.size(), 3U);
         const std::set<std::string> distinct(ticks.labels.begin(), ticks.labels.end());

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sets, ClosedDescriptors,
 
 TEST(IgnoreSigpipe, AWriteToAPipeWithoutReaderFailsInsteadOfKilling) {
     const int status = in_child([] {
-        calc::ignore_sigpipe();
+        calc::ignore_output_signals();
         int ends[2];
         if (::pipe(ends) != 0) return 10;
         ::close(ends[0]);

@@ -2,8 +2,7 @@
  * @file test_trace_stream.cpp
  * @brief Tests of the program's trace and report streams on real descriptors:
  *        whole lines only, a stalled reader, write errors, files and /dev/null,
- *        a pipe full once, one pipe for both streams, the exit step, and the
- *        redirect of the standard streams.
+ *        a pipe full once, one pipe for both streams and the exit step.
  */
 #include "trace_startup.hpp"
 #include "trace_stream.hpp"
@@ -11,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +24,7 @@
 namespace {
 
 using calc::StandardOutput;
+using calc::Wake;
 using namespace trace_test;
 
 /** @brief Name that starts the loss reports in these tests. */
@@ -42,14 +43,14 @@ void press(StandardOutput& out, int first, int lines = kPressLines) {
 
 /** @brief Records what a watch hook is told. */
 struct WatchLog {
-    std::vector<std::pair<int, bool>> calls;  ///< every (descriptor, wanted) in order
+    std::vector<std::pair<int, Wake>> calls;  ///< every (descriptor, wake) in order
     /** @brief The hook. @return a function recording into this log */
     calc::NonBlockingWriter::WatchHook hook() {
-        return [this](int fd, bool wanted) { calls.emplace_back(fd, wanted); };
+        return [this](int fd, Wake wake) { calls.emplace_back(fd, wake); };
     }
     /** @brief Whether a watch was ever asked for. @return true when some call wanted it */
     bool ever_on() const {
-        return std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.second; });
+        return std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.second != Wake::Never; });
     }
 };
 
@@ -103,7 +104,7 @@ TEST(StandardOutput, AStalledTraceReaderNeverBlocksLosesWholeLinesAndIsReportedO
     const int fd = out.trace_writer().fd();
     const std::string got = pump(out.trace_writer(), trace_pipe.read.get(), 0, [&] { out.on_writable(); });
     EXPECT_EQ(numbers_in_order(got).size() + lost.lines, static_cast<std::size_t>(kLines));
-    EXPECT_EQ(watch.calls, (std::vector<std::pair<int, bool>>{{fd, true}, {fd, false}}));
+    EXPECT_EQ(watch.calls, (std::vector<std::pair<int, Wake>>{{fd, Wake::Writable}, {fd, Wake::Never}}));
 
     // The reader keeps up again: later presses arrive whole, and nothing more is said.
     press(out, kLines);
@@ -134,7 +135,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class WriteFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(WriteFailure, IsReportedOnceNeverWatchedAndCountedAtTheEnd) {
-    calc::ignore_sigpipe();
+    calc::ignore_output_signals();
     Fd reader;
     Fd trace_fd = GetParam().open(reader);
     Pipe report_pipe;
@@ -227,6 +228,49 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, CompleteOutput,
                                            SinkCase{"DevNull", 0}),
                          [](const ::testing::TestParamInfo<SinkCase>& info) { return std::string(info.param.name); });
 
+/** @brief Makes regular files of this process full past a size, as a full disk would, for a scope. */
+class FileSizeLimit {
+public:
+    /** @param bytes where writes stop: one that crosses it is cut short, later ones fail */
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &saved_action_);  // the failed write then says EFBIG
+        const rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::sigaction(SIGXFSZ, &saved_action_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    struct sigaction saved_action_ {};
+};
+
+TEST(StandardOutput, ALineCutByAFullDiskIsCountedAndTheNextStartsOnALineOfItsOwn) {
+    char path[] = "/tmp/trace_full_XXXXXX";
+    Fd file(::mkstemp(path));
+    ::unlink(path);
+    Pipe report_pipe;
+    StandardOutput out(kProgram, file.get(), report_pipe.write.get());
+    {
+        FileSizeLimit full(kLineWidth + 20);
+        press(out, 0, 3);
+    }
+    press(out, 10, 2);  // room again
+
+    EXPECT_EQ(file_content("/proc/self/fd/" + std::to_string(file.get())),
+              numbered_line(0) + numbered_line(1).substr(0, 20) + "\n" + numbered_lines(10, 2));
+    const std::string cause = std::strerror(EFBIG);
+    EXPECT_EQ(read_available(report_pipe.read.get()),
+              "calc: trace output is being lost (" + cause + "): 2 lines, 108 bytes so far\n");
+}
+
 TEST(StandardOutput, AStreamGoesOnWritingAfterThePipeWasFullOnce) {
     // The pipe is full after the first press's first 4096 bytes: EAGAIN once, then room again.
     Pipe trace_pipe(4096);
@@ -276,7 +320,7 @@ TEST(StandardOutput, FinishGivesAStalledReaderABoundedWaitThenCountsWhatIsLeft) 
     EXPECT_EQ(result.trace.bytes, pending);
     EXPECT_EQ(result.reports.lines, 0u);
     EXPECT_EQ(out.trace_writer().pending_bytes(), 0u);
-    EXPECT_EQ(watch.calls.back(), std::make_pair(out.trace_writer().fd(), false));
+    EXPECT_EQ(watch.calls.back(), std::make_pair(out.trace_writer().fd(), Wake::Never));
     // Only the final count: a first-loss report at the very end would say the same twice.
     const std::vector<std::string> reports = lines_of(read_available(report_pipe.read.get()));
     ASSERT_EQ(reports.size(), 1u);
@@ -313,22 +357,6 @@ TEST(StandardOutput, FinishWaitsForALiveReaderToTakeEverything) {
     ASSERT_EQ(::waitpid(reader, &status, 0), reader);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not get every line in order";
     EXPECT_EQ(read_available(report_pipe.read.get()), "");
-}
-
-TEST(StandardStreamsRedirect, SendsTheStandardStreamsThroughTheWritersForItsScope) {
-    Pipe trace_pipe;
-    Pipe report_pipe;
-    StandardOutput out(kProgram, trace_pipe.write.get(), report_pipe.write.get());
-    std::streambuf* const own = std::cout.rdbuf();
-    {
-        calc::StandardStreamsRedirect redirect(out);
-        std::cout << "TOKENS: 7\n";
-        std::cout.flush();
-        std::cerr << "Key \"" << 'x' << "\" failed" << std::endl;
-    }
-    EXPECT_EQ(std::cout.rdbuf(), own);
-    EXPECT_EQ(read_available(trace_pipe.read.get()), "TOKENS: 7\n");
-    EXPECT_EQ(read_available(report_pipe.read.get()), "Key \"x\" failed\n");
 }
 
 }  // namespace

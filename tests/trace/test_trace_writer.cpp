@@ -25,7 +25,11 @@
 namespace {
 
 using calc::NonBlockingWriter;
+using calc::Wake;
 using calc::WriteMode;
+
+/** @brief What a watch hook was told, in order. */
+using WatchCalls = std::vector<std::pair<int, Wake>>;
 using namespace trace_test;
 
 /** @brief The kinds of descriptor a shell can hand the program as standard output. */
@@ -137,7 +141,7 @@ void PrintTo(const KindCase& c, std::ostream* os) {
 class WriterKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(WriterKinds, ReachesTheDescriptorWithoutLeavingTheCallersDescriptionChanged) {
-    calc::ignore_sigpipe();
+    calc::ignore_output_signals();
     const KindCase& c = GetParam();
     Endpoint e = open_endpoint(c.kind);
     const int caller = e.write_side.get();
@@ -196,19 +200,19 @@ class StalledReader : public ::testing::TestWithParam<KindCase> {};
 TEST_P(StalledReader, WritesReturnAtOnceAndEverythingArrivesInOrderWhenItReadsAgain) {
     Endpoint e = open_endpoint(GetParam().kind);
     NonBlockingWriter writer(e.write_side.get());
-    std::vector<std::pair<int, bool>> watch;
-    writer.set_watch([&](int fd, bool wanted) { watch.emplace_back(fd, wanted); });
+    WatchCalls watch;
+    writer.set_watch([&](int fd, Wake wake) { watch.emplace_back(fd, wake); });
 
     // 512 kB: more than any of these kernels buffers, well below the bound.
     constexpr int kLines = 8004;
     for (int n = 0; n < kLines; n += kPressLines) writer.write_lines(numbered_lines(n, kPressLines));
     EXPECT_GT(writer.pending_bytes(), 0u);
-    EXPECT_EQ(watch, (std::vector<std::pair<int, bool>>{{writer.fd(), true}}));
+    EXPECT_EQ(watch, (WatchCalls{{writer.fd(), Wake::Writable}}));
 
     const std::string got = pump(writer, e.read_side.get(), kLines * kLineWidth, [&] { writer.on_writable(); });
     EXPECT_TRUE(same_text(got, numbered_lines(0, kLines)));
     EXPECT_EQ(writer.loss().lines, 0u);
-    EXPECT_EQ(watch, (std::vector<std::pair<int, bool>>{{writer.fd(), true}, {writer.fd(), false}}));
+    EXPECT_EQ(watch, (WatchCalls{{writer.fd(), Wake::Writable}, {writer.fd(), Wake::Never}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StalledReader,
@@ -262,20 +266,20 @@ INSTANTIATE_TEST_SUITE_P(Bounds, WriterBound,
 
 TEST(WriterWatch, IsTurnedOffBeforeTheWritersDescriptorCloses) {
     Pipe pipe(4096);
-    std::vector<std::pair<int, bool>> watch;
+    WatchCalls watch;
     int fd = -1;
     {
         NonBlockingWriter writer(pipe.write.get());
-        writer.set_watch([&](int watched, bool wanted) { watch.emplace_back(watched, wanted); });
+        writer.set_watch([&](int watched, Wake wake) { watch.emplace_back(watched, wake); });
         writer.write_lines(numbered_lines(0, 100));
         fd = writer.fd();
     }
     // Otherwise the event loop would go on watching a closed (or reused) descriptor.
-    EXPECT_EQ(watch, (std::vector<std::pair<int, bool>>{{fd, true}, {fd, false}}));
+    EXPECT_EQ(watch, (WatchCalls{{fd, Wake::Writable}, {fd, Wake::Never}}));
 }
 
 TEST(WriterErrors, AFailedDescriptorIsTriedAgainWhenAReaderComesBack) {
-    calc::ignore_sigpipe();
+    calc::ignore_output_signals();
     char dir[] = "/tmp/trace_fifo_XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/fifo";

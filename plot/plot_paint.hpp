@@ -1,0 +1,47 @@
+/**
+ * @file plot_paint.hpp
+ * @brief Paints a laid-out frame and its overlay into any cairo target: an
+ *        image in memory (plot_renderer.hpp) or a window's pixmap.
+ * @details Painting measures nothing and decides no place: everything comes
+ *          from the FrameLayout (plot_layout.hpp). Coordinates reach cairo only
+ *          after clipping in long double, since cairo keeps 24.8 fixed point
+ *          internally and a point of a pole branch can lie 10^600 pixels off
+ *          the image. The target's transformation is used as it is; image
+ *          pixels are its user units.
+ */
+#pragma once
+
+#include "plot_layout.hpp"
+#include "plot_sampling.hpp"
+
+#include <cairo.h>
+
+namespace calc::plot {
+
+/**
+ * @brief Paints a whole frame: background, grid, axes, labels and the curve
+ *        over them (or, without a plot, the title and the note).
+ * @details Covers every pixel of frame.width × frame.height from (0, 0). The
+ *          curve is clipped to the plot area in floating point before cairo
+ *          sees it, so values up to ±DBL_MAX stay exact. The target's state
+ *          (source, clip, line settings) is left as it was found.
+ * @param cr The target.
+ * @param frame The layout.
+ * @param curve The curve's points; non-finite ordinates break the line. Ignored without a plot.
+ */
+void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve);
+
+/**
+ * @brief Paints the overlay (trace marker, read-out, rubber band) over a
+ *        frame already painted.
+ * @details Clipped to the plot area. To move an overlay, restore the frame's
+ *          pixels in overlay_damage() of the old overlay, then paint the new
+ *          one (its damage tells what to show). The target's state is left
+ *          as it was found.
+ * @param cr The target, holding the painted frame.
+ * @param frame The frame's layout.
+ * @param overlay The overlay.
+ */
+void paint_overlay(cairo_t* cr, const FrameLayout& frame, const Overlay& overlay);
+
+} // namespace calc::plot
