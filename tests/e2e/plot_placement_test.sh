@@ -29,7 +29,8 @@ start_calc
 read -r cx cy cw ch < <(frame_of "$WIN")
 echo "screen ${SIZE} at ${DPI} DPI; calculator frame ${cw}x${ch}+${cx}+${cy}"
 
-press X ^ 2
+# One key for the formula: the test is about where the plots go.
+press X
 for n in $(seq "$PLOTS"); do
     press Graph
     wait_until "plot $n to be shown" plot_count_is "$n"
