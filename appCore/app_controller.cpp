@@ -47,33 +47,31 @@ AppController::AppController(std::ostream& trace_stream, std::ostream& report)
 }
 
 template <class Press>
-void AppController::explained(bool graph_key, const std::string& expression, Press press) {
+void AppController::explained(bool graph_key, Press press) {
     const FailedKey key = graph_key ? FailedKey::Graph : FailedKey::Equals;
     try {
         press();
-    } catch (const std::exception& e) {
-        ui->show_message(person_message(expression, e.what(), key));
-        throw;
     } catch (...) {
-        ui->show_message(person_message(expression, "", key));
+        ui->show_message(person_message(std::current_exception(), key));
         throw;
     }
 }
 
 void AppController::count(const std::string& expression) {
     const FlushAtEnd flush(trace);
-    explained(false, expression, [&] { ui->set_display(evaluate_equals(expression, trace)); });
+    explained(false, [&] { ui->set_display(evaluate_equals(expression, trace)); });
 }
 
 void AppController::graph(const std::string& expression) {
     const FlushAtEnd flush(trace);
     const GraphOutcome outcome = prepare_graph(expression);
     if (outcome.failure) {
-        trace << kGraphFailurePrefix << *outcome.failure << '\n';
+        trace << kGraphFailurePrefix << outcome.failure->message << '\n';
         ui->set_display(kSyntaxErrorDisplay);
+        ui->show_message(person_message(outcome.failure->error, FailedKey::Graph));
         return;
     }
-    explained(true, expression, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
+    explained(true, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
 }
 
 CalculatorUI& AppController::window() {

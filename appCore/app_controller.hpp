@@ -56,6 +56,8 @@ public:
 
     /**
      * @brief The "Graph" key: plots the text as a formula in X over -10..10.
+     * @details A formula it cannot read shows SYNTAX ERROR, writes one trace
+     *          line and says why under the display.
      * @param expression the display text
      * @exception std::runtime_error when the plot window cannot be drawn
      */
@@ -70,12 +72,11 @@ private:
      * @details The failure then goes on to the window's key boundary, which
      *          reports it on the report stream exactly as before.
      * @param graph_key whether the "Graph" key was pressed (else "=")
-     * @param expression the display text the press works on
      * @param press the press itself
      * @exception whatever the press throws, unchanged
      */
     template <class Press>
-    void explained(bool graph_key, const std::string& expression, Press press);
+    void explained(bool graph_key, Press press);
 
     std::ostream& trace;               ///< the debug trace
     Backend backend;                   ///< the two operations, bound to this controller

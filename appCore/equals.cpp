@@ -23,22 +23,13 @@ constexpr std::array<std::pair<std::string_view, const char*>, 2> kResultMessage
     {kDivZeroResult, kDivByZeroDisplay},
 }};
 
-/**
- * @brief Writes one labelled trace line: the label, one more space, the value.
- * @param trace the trace stream
- * @param label a label ending with ": "
- * @param value the value
- */
+/** @brief Writes one labelled trace line: the label (ending with ": "), one more space, the value. */
 void trace_line(std::ostream& trace, std::string_view label, std::string_view value) {
     // The display text is not always made by the keys: it must stay one line.
     trace << label << ' ' << text::escape_line(value) << '\n';
 }
 
-/**
- * @brief The postfix list as ['2', '3', '+', '='].
- * @param postfix the list
- * @return its text
- */
+/** @brief The postfix list as ['2', '3', '+', '=']. */
 std::string postfix_text(const std::vector<std::string>& postfix) {
     std::string out = "[";
     for (std::size_t i = 0; i < postfix.size(); ++i) {
@@ -85,6 +76,16 @@ std::string display_of(const Value& result, const std::string& t) {
     return integer_text(as_integer(result));  // 007 shows 7
 }
 
+/** @brief Why the tokenizer has no rule for the character at i, told from its neighbours. */
+Failure invalid_character(std::string_view expression, std::size_t i, std::string_view c) {
+    if (c == "X" || c == "x") return Failure::VariableInEquals;
+    const auto letter_at = [&](std::size_t at) { return at < expression.size() && text::is_letter(expression[at]); };
+    if (c.size() == 1 && text::is_letter(c[0]) && letter_at(i + 1)) return Failure::MessageInDisplay;
+    const bool after_number = i > 0 && (text::is_digit(expression[i - 1]) || expression[i - 1] == '.');
+    if ((c == "e" || c == "E") && after_number) return Failure::ExponentInDisplay;
+    return Failure::InvalidCharacter;
+}
+
 }  // namespace
 
 std::string basic_syntax_error_handle(std::string_view expression) {
@@ -103,7 +104,7 @@ std::vector<std::string> tokenize(std::string_view expression) {
     std::string_view previous;  // the character before the current one
     for (std::size_t i = 0; i < expression.size();) {
         const std::size_t length = text::char_length(expression, i);
-        if (length == 0) throw EvaluationError(std::string(kInvalidCharMessage) + text::quote_char(expression, i));
+        if (length == 0) throw EvaluationError(Failure::InvalidCharacter, {.text = text::quote_char(expression, i)});
         const std::string_view c = expression.substr(i, length);
         const OperatorInfo* op = find_operator(c);
         if (c == "-" && minus_is_sign_after(previous)) {
@@ -114,7 +115,7 @@ std::vector<std::string> tokenize(std::string_view expression) {
             if (!number.empty()) tokens.push_back(std::exchange(number, std::string()));
             tokens.emplace_back(c);
         } else if (c.size() != 1 || kWhiteSpace.find(c) == std::string_view::npos) {
-            throw EvaluationError(std::string(kInvalidCharMessage) + text::quote_char(expression, i));
+            throw EvaluationError(invalid_character(expression, i, c), {.text = text::quote_char(expression, i)});
         }
         previous = c;
         i += length;
@@ -134,10 +135,15 @@ std::string evaluate_equals(const std::string& expression, std::ostream& trace) 
     for (const std::string& token : tokens) trace_line(trace, "TOKENS: ", token);
     calculator.postfix = calculator.convert_to_postfix(tokens);
     trace_line(trace, "CONVERTED TO POSTFIX: ", postfix_text(calculator.postfix));
-    calculator.result = calculator.eval_postfix_expr(calculator.postfix, trace);
+    try {
+        calculator.result = calculator.eval_postfix_expr(calculator.postfix, trace);
+    } catch (const EvaluationError& error) {
+        if (error.kind() != Failure::MissingOperand) throw;
+        throw explain_missing_value(tokens, error);
+    }
     const std::string text_form = as_text(calculator.result);
     trace_line(trace, "RESULT: ", text_form);
-    if (calculator.result.is_empty()) throw EvaluationError(kNoValueMessage);
+    if (calculator.result.is_empty()) throw explain_missing_value(tokens, EvaluationError(Failure::NoValue));
     return display_of(calculator.result, text_form);
 }
 

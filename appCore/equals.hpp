@@ -22,10 +22,6 @@ inline constexpr const char* kSyntaxErrorDisplay = "SYNTAX ERROR";
 inline constexpr const char* kInvalidExprDisplay = "INVALID EXPR";
 /** @brief Display text when evaluation answers "ERROR DIV 0". */
 inline constexpr const char* kDivByZeroDisplay = "DIV BY ZERO";
-/** @brief Failure of a press whose expression has no value (empty, or "()"). */
-inline constexpr const char* kNoValueMessage = "Error: The expression has no value.";
-/** @brief Start of the tokenizer's message; the offending character follows. */
-inline constexpr const char* kInvalidCharMessage = "Neplatný znak ve výrazu: ";
 
 /**
  * @brief Cheap textual pre-check for doubled operators.
@@ -42,7 +38,9 @@ std::string basic_syntax_error_handle(std::string_view expression);
  * @return the tokens in order (none for the empty text)
  * @exception EvaluationError "Neplatný znak ve výrazu: " followed by the first
  *            character that fits no rule (a whole UTF-8 character; a control
- *            character or a byte that is not valid UTF-8 is written as \\xHH)
+ *            character or a byte that is not valid UTF-8 is written as \\xHH);
+ *            its cause tells X, a word left in the display and the e of a
+ *            number such as 1e+16 from any other character
  */
 std::vector<std::string> tokenize(std::string_view expression);
 

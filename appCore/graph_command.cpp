@@ -8,8 +8,7 @@
 #include "operators.hpp"
 #include "text.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
 #include <utility>
 
 namespace calc {
@@ -25,11 +24,7 @@ constexpr std::string_view kRootPower = ")**(1/";
 /** @brief The end of a root's replacement. */
 constexpr std::string_view kRootClose = ")";
 
-/**
- * @brief The part of a root's replacement that follows its radicand.
- * @param degree the digits before "√", possibly empty
- * @return kRootPower, the degree (kDefaultDegree when empty) and kRootClose
- */
+/** @brief What follows a root's radicand: kRootPower, the degree (kDefaultDegree when empty), kRootClose. */
 std::string root_tail(std::string_view degree) {
     std::string out(kRootPower);
     out.append(degree.empty() ? kDefaultDegree : degree).append(kRootClose);
@@ -43,18 +38,7 @@ bool is_radicand_char(char c) {
     return is_digit(c) || text::is_letter(c) || c == '(' || c == ')';
 }
 
-/**
- * @brief Square root for the name "sqrt"; not-a-number for a negative argument.
- * @param value the argument
- * @return its square root
- */
-double square_root(double value) { return std::sqrt(value); }
-
-/**
- * @brief Index of the ")" that closes each "(".
- * @param text the text
- * @return for each index holding a "(" its partner's index, npos where there is none
- */
+/** @brief For each index holding a "(", the index of its ")"; npos where there is none. */
 std::vector<std::size_t> matching_brackets(std::string_view text) {
     std::vector<std::size_t> partner(text.size(), std::string_view::npos);
     std::vector<std::size_t> open;
@@ -69,11 +53,7 @@ std::vector<std::size_t> matching_brackets(std::string_view text) {
     return partner;
 }
 
-/**
- * @brief Replaces every "^" by "**".
- * @param text the display text
- * @return the text with Python-style powers
- */
+/** @brief Replaces every "^" by "**". */
 std::string expand_carets(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -85,30 +65,6 @@ std::string expand_carets(std::string_view text) {
         }
     }
     return out;
-}
-
-/**
- * @brief A formula of the graph language at given x values.
- * @param formula the rewritten formula
- * @param xs where to evaluate it
- * @return one value per x; a constant formula gives its value at every x
- * @exception EvaluationError when the formula cannot be evaluated
- */
-std::vector<double> values_at(const std::string& formula, std::span<const double> xs) {
-    const SampleVector at(xs.begin(), xs.end());
-    const Names names{
-        {"X", at},
-        {"x", at},
-        {"sqrt", GraphFunction{"sqrt", square_root}},
-    };
-    GraphValue y = eval_graph_expr(formula, names);
-    if (auto* vector = std::get_if<SampleVector>(&y)) return std::move(*vector);
-    if (const auto* fn = std::get_if<GraphFunction>(&y)) {
-        throw EvaluationError("Error: '" + std::string(fn->name) + "' is a function, not a formula in x.");
-    }
-    const double constant = std::holds_alternative<BigInt>(y) ? integer_to_double(std::get<BigInt>(y))
-                                                              : std::get<double>(y);
-    return std::vector<double>(xs.size(), constant);
 }
 
 }  // namespace
@@ -192,19 +148,15 @@ std::vector<double> graph_samples() {
 GraphOutcome prepare_graph(const std::string& expression) {
     GraphOutcome outcome;
     try {
-        std::string formula = rewrite_graph_text(expression);
-        std::vector<double> xs = graph_samples();
-        outcome.ys = values_at(formula, xs);
-        outcome.xs = std::move(xs);
-        // Read again for every view: a few microseconds, far less than keeping a tree of it.
-        outcome.curve = [formula = std::move(formula)](std::span<const double> at, std::span<double> ys) {
-            const std::vector<double> values = values_at(formula, at);
-            std::copy(values.begin(), values.end(), ys.begin());
-        };
+        auto formula = std::make_shared<const CompiledFormula>(compile_graph_formula(rewrite_graph_text(expression)));
+        outcome.xs = graph_samples();
+        outcome.ys.resize(outcome.xs.size());
+        (*formula)(outcome.xs, outcome.ys);
+        outcome.curve = [formula](std::span<const double> at, std::span<double> ys) { (*formula)(at, ys); };
     } catch (const EvaluationError& error) {
-        outcome.ys.clear();
+        outcome = {};
         // The message may quote the display: it becomes one line of the trace.
-        outcome.failure = text::escape_line(error.what());
+        outcome.failure = GraphFailure{error, text::escape_line(error.what())};
     }
     return outcome;
 }

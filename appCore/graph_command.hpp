@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "numeric.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -74,24 +76,34 @@ std::vector<double> graph_samples();
  */
 using CurveFunction = std::function<void(std::span<const double> xs, std::span<double> ys)>;
 
+/** @brief Why a formula could not be plotted. */
+struct GraphFailure {
+    /** @brief The cause and its fields, for the line a person reads. */
+    EvaluationError error;
+    /** @brief The failure's message on one line, for the trace line after kGraphFailurePrefix. */
+    std::string message;
+};
+
 /** @brief What prepare_graph() produced: the curve's points, or why there is none. */
 struct GraphOutcome {
     /** @brief The samples; empty on failure. */
     std::vector<double> xs;
     /** @brief The formula's value at each sample (may hold infinities and not-a-number); empty on failure. */
     std::vector<double> ys;
-    /** @brief The formula, for values at other x; empty on failure. */
+    /** @brief The formula, read once, for values at other x; empty on failure. */
     CurveFunction curve;
-    /** @brief The failure's message when the formula could not be evaluated. */
-    std::optional<std::string> failure;
+    /** @brief Set when the formula could not be read or has no value. */
+    std::optional<GraphFailure> failure;
 };
 
 /**
- * @brief The guarded step of the "Graph" key: rewrite, bind X, x and sqrt, evaluate.
- * @details A constant result is spread over every sample. Every failure of the
- *          evaluation is caught and returned, never thrown.
+ * @brief The guarded step of the "Graph" key: rewrite, read the formula once, evaluate at the samples.
+ * @details The formula is read once per press (compile_graph_formula), so every
+ *          refusal happens here, and the curve handed on only runs its program.
+ *          A constant result is spread over every sample. Every failure of the
+ *          formula is caught and returned, never thrown.
  * @param expression the display text as it was
- * @return the points of the curve, or the failure's message
+ * @return the points of the curve, or the failure
  */
 GraphOutcome prepare_graph(const std::string& expression);
 

@@ -1,17 +1,19 @@
 /**
  * @file graph_expr.cpp
  * @brief Lexer, recursive-descent parser and evaluator of the graph language.
- * @details The parser evaluates as it descends: a formula is read once per
- *          "Graph" press, so building a tree first would only add allocations.
- *          Vector results are computed in place in an operand that is no longer
- *          needed, which keeps a formula over the samples to a handful of
- *          buffers.
+ * @details One parser serves two domains for what depends on x. Over sample
+ *          vectors it evaluates as it reads (eval_graph_expr). Over a program
+ *          it computes every constant part at once and writes the rest as
+ *          steps (compile_graph_formula), so the plot's many batches never read
+ *          the text or touch an exact integer again. Constants follow the same
+ *          code in both, so they agree bit for bit.
  */
 #include "graph_expr.hpp"
 
 #include "math_lib.hpp"
 #include "text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -34,8 +36,8 @@ struct Token {
 /** @brief Operator tokens, longest first so that "**" wins over "*" and "//" over "/". */
 constexpr std::array<std::string_view, 8> kOperatorTexts = {"**", "//", "*", "/", "+", "-", "(", ")"};
 
-/** @brief The binary operators of the language. */
-enum class BinaryOp { Add, Sub, Mul, Div, FloorDiv, Pow };
+using BinaryOp = CompiledFormula::Op;
+using Step = CompiledFormula::Step;
 
 /** @brief An operator's text together with its meaning, for the parser's tables. */
 struct OperatorEntry {
@@ -50,39 +52,17 @@ constexpr std::array<OperatorEntry, 2> kSumOperators = {{{"+", BinaryOp::Add}, {
 constexpr std::array<OperatorEntry, 3> kProductOperators = {
     {{"*", BinaryOp::Mul}, {"/", BinaryOp::Div}, {"//", BinaryOp::FloorDiv}}};
 
-/**
- * @brief Text of a binary operator, for messages.
- * @param op the operator
- * @return its token text
- */
-std::string_view op_text(BinaryOp op) {
+/** @brief Text of a binary operator, for messages. */
+std::string op_text(BinaryOp op) {
     static constexpr std::array<std::string_view, 6> kTexts = {"+", "-", "*", "/", "//", "**"};
-    return kTexts[static_cast<std::size_t>(op)];
+    return std::string(kTexts[static_cast<std::size_t>(op)]);
 }
 
 using text::is_digit;
 using text::is_letter;
 
-/** @brief Message of a constant division by zero, for "/" and "//" alike. */
-constexpr const char* kDivisionByZeroMessage = "Error: Division by zero.";
-
-/** @brief Hexadecimal digit test, either case. */
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-/**
- * @brief Quotes a piece of the formula for a message.
- * @param text the piece
- * @return the piece between single quotes
- */
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-/**
- * @brief Counts a run of characters of one class.
- * @param text the formula
- * @param pos where the run may start
- * @param in_class the class test
- * @return the index just past the run
- */
 std::size_t skip_run(std::string_view text, std::size_t pos, bool (*in_class)(char)) {
     while (pos < text.size() && in_class(text[pos])) ++pos;
     return pos;
@@ -101,7 +81,7 @@ Token scan_number(std::string_view text, std::size_t start) {
     TokenKind kind = TokenKind::Integer;
     if (text[start] == '0' && start + 1 < text.size() && text[start + 1] == 'X') {
         end = skip_run(text, start + 2, is_hex_digit);
-        if (end == start + 2) throw EvaluationError("Error: '0X' must be followed by hexadecimal digits.");
+        if (end == start + 2) throw EvaluationError(Failure::HexWithoutDigits);
         kind = TokenKind::Hex;
     } else {
         end = skip_run(text, start, is_digit);
@@ -114,8 +94,8 @@ Token scan_number(std::string_view text, std::size_t start) {
             if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
             const std::size_t after = skip_run(text, digits, is_digit);
             if (after == digits) {
-                throw EvaluationError("Error: The exponent of " + quoted(text.substr(start, digits - start)) +
-                                      " has no digits.");
+                throw EvaluationError(Failure::ExponentWithoutDigits,
+                                      {.text = std::string(text.substr(start, digits - start))});
             }
             end = after;
             kind = TokenKind::Decimal;
@@ -123,12 +103,12 @@ Token scan_number(std::string_view text, std::size_t start) {
     }
     const std::string_view literal = text.substr(start, end - start);
     if (end < text.size() && is_letter(text[end])) {
-        throw EvaluationError("Error: A number cannot run into a letter: " +
-                              quoted(text.substr(start, end - start + 1)) + ".");
+        throw EvaluationError(Failure::NumberIntoLetter,
+                              {.text = std::string(literal), .next = std::string(1, text[end])});
     }
     if (kind == TokenKind::Integer && literal.size() > 1 && literal.front() == '0' &&
         literal.find_first_not_of('0') != std::string_view::npos) {
-        throw EvaluationError("Error: An integer cannot start with 0: " + quoted(literal) + ".");
+        throw EvaluationError(Failure::LeadingZero, {.text = std::string(literal)});
     }
     return {kind, literal};
 }
@@ -164,8 +144,10 @@ std::vector<Token> lex(std::string_view text) {
                 }
             }
             if (token.kind == TokenKind::End) {
-                throw EvaluationError("Error: The character " + quoted(text::quote_char(text, pos)) +
-                                      " is not allowed in a formula.");
+                std::string character = text::quote_char(text, pos);
+                // The rewrite leaves a root sign only where nothing it can take follows.
+                const Failure kind = character == "\u221A" ? Failure::RootLeftOver : Failure::CharacterNotAllowed;
+                throw EvaluationError(kind, {.text = std::move(character)});
             }
         }
         tokens.push_back(token);
@@ -176,74 +158,60 @@ std::vector<Token> lex(std::string_view text) {
 }
 
 /**
- * @brief Describes a value that an operator refused, for messages.
- * @param value the value
- * @return a short phrase naming its kind
+ * @brief A value of the language while it is read; Varying is what depends on x in the domain.
+ * @details With SampleVector this is GraphValue itself.
  */
-std::string describe(const GraphValue& value) {
-    if (const auto* fn = std::get_if<GraphFunction>(&value)) return "the function " + quoted(fn->name);
-    // Indexed by the GraphValue alternative: integer, double, vector, function, empty group, ellipsis.
+template <class Varying>
+using Term = std::variant<BigInt, double, Varying, GraphFunction, EmptyGroup, Ellipsis>;
+
+/** @brief A short phrase naming the kind of a value an operator refused, for messages. */
+template <class Varying>
+std::string describe(const Term<Varying>& value) {
+    if (const auto* fn = std::get_if<GraphFunction>(&value)) return "the function '" + std::string(fn->name) + "'";
+    // Indexed by the alternative: integer, double, varying, function, empty group, ellipsis.
     static constexpr std::array<std::string_view, 6> kKinds = {
         "a number", "a number", "x", "a function", "an empty bracket pair", "an ellipsis"};
     return std::string(kKinds[value.index()]);
 }
 
-/** @brief Whether a value is an integer or double constant. */
-bool is_constant(const GraphValue& value) {
+template <class Varying>
+bool is_constant(const Term<Varying>& value) {
     return std::holds_alternative<BigInt>(value) || std::holds_alternative<double>(value);
 }
 
 /**
  * @brief A constant as a double.
- * @param value an integer or double constant
- * @return the nearest double
  * @exception EvaluationError when an integer is too large for a double
  */
-double to_double(const GraphValue& value) {
+template <class Varying>
+double to_double(const Term<Varying>& value) {
     if (const auto* integer = std::get_if<BigInt>(&value)) return integer_to_double(*integer);
     return std::get<double>(value);
 }
 
 /** @brief Reads element i of a vector operand. */
 struct Elements {
-    /** @brief The vector's first element. */
-    const double* data;
-    /** @brief Element i. */
+    const double* data;  ///< the first element
     double operator()(std::size_t i) const { return data[i]; }
 };
 
 /** @brief A constant operand used for every element. */
 struct Repeated {
-    /** @brief The constant as a double. */
-    double value;
-    /** @brief The constant, whatever the element. */
+    double value;  ///< the constant as a double
     double operator()(std::size_t) const { return value; }
 };
 
-/**
- * @brief Writes f(left(i), right(i)) into every element of out.
- * @details out may be the storage of either operand: element i is read before it is written.
- * @param out the result, already sized
- * @param left left operand access
- * @param right right operand access
- * @param f the element operation
- */
+/** @brief Writes f(left(i), right(i)) into out[i]; out may be either operand's storage, read before written. */
 template <class Left, class Right, class F>
-void fill(SampleVector& out, const Left& left, const Right& right, F f) {
+void fill(std::span<double> out, const Left& left, const Right& right, F f) {
     const std::size_t n = out.size();
     double* result = out.data();
     for (std::size_t i = 0; i < n; ++i) result[i] = f(left(i), right(i));
 }
 
-/**
- * @brief One IEEE operation over all elements; never fails.
- * @param op the operator ("//" is the floor of the quotient)
- * @param out the result, already sized
- * @param left left operand access
- * @param right right operand access
- */
+/** @brief One IEEE operation over all elements; never fails ("//" is the floor of the quotient). */
 template <class Left, class Right>
-void fill_op(BinaryOp op, SampleVector& out, const Left& left, const Right& right) {
+void fill_op(BinaryOp op, std::span<double> out, const Left& left, const Right& right) {
     switch (op) {
     case BinaryOp::Add: return fill(out, left, right, std::plus<>{});
     case BinaryOp::Sub: return fill(out, left, right, std::minus<>{});
@@ -254,28 +222,12 @@ void fill_op(BinaryOp op, SampleVector& out, const Left& left, const Right& righ
     }
 }
 
-/**
- * @brief An operator with at least one vector operand, element by element.
- * @param op the operator
- * @param left left operand (vector or constant); its storage may be reused
- * @param right right operand (vector or constant); its storage may be reused
- * @return the vector of results
- * @exception EvaluationError when a constant operand is an integer too large for a double
- */
-GraphValue elementwise(BinaryOp op, GraphValue left, GraphValue right) {
-    auto* lv = std::get_if<SampleVector>(&left);
-    auto* rv = std::get_if<SampleVector>(&right);
-    if (lv && rv) {
-        if (lv->size() != rv->size()) throw EvaluationError("Error: Vectors of different lengths.");
-        fill_op(op, *lv, Elements{lv->data()}, Elements{rv->data()});
-        return left;
-    }
-    if (lv) {
-        fill_op(op, *lv, Elements{lv->data()}, Repeated{to_double(right)});
-        return left;
-    }
-    fill_op(op, *rv, Repeated{to_double(left)}, Elements{rv->data()});
-    return right;
+void negate_all(std::span<double> values) {
+    for (double& element : values) element = -element;
+}
+
+void apply_all(double (*function)(double), std::span<double> values) {
+    for (double& element : values) element = function(element);
 }
 
 /**
@@ -283,25 +235,13 @@ GraphValue elementwise(BinaryOp op, GraphValue left, GraphValue right) {
  * @details The math library's double power, which gives not-a-number for a
  *          negative base with a non-whole exponent, as element by element. Zero
  *          to any negative power is refused here first, an infinite one included.
- * @param base the base
- * @param exponent the exponent
- * @return the power
- * @exception EvaluationError for zero to a negative power and for a finite power
- *            of finite operands that overflows
  */
 double constant_power(double base, double exponent) {
-    if (base == 0.0 && exponent < 0.0) throw EvaluationError(math_lib::kZeroNegativePowerMessage);
+    if (base == 0.0 && exponent < 0.0) throw EvaluationError(Failure::ZeroNegativePower);
     return math_lib::double_power(base, exponent);
 }
 
-/**
- * @brief An operator on two constants taken as doubles; overflow gives an infinity.
- * @param op the operator
- * @param a left operand
- * @param b right operand
- * @return the rounded result
- * @exception EvaluationError for a zero divisor and as constant_power
- */
+/** @brief An operator on two constants taken as doubles; overflow gives an infinity. */
 double double_op(BinaryOp op, double a, double b) {
     switch (op) {
     case BinaryOp::Add: return a + b;
@@ -310,7 +250,7 @@ double double_op(BinaryOp op, double a, double b) {
     case BinaryOp::Pow: return constant_power(a, b);
     case BinaryOp::Div:
     case BinaryOp::FloorDiv:
-        if (b == 0.0) throw EvaluationError(kDivisionByZeroMessage);
+        if (b == 0.0) throw EvaluationError(Failure::FormulaDivisionByZero);
         return op == BinaryOp::Div ? a / b : std::floor(a / b);
     }
     return 0.0;
@@ -318,15 +258,11 @@ double double_op(BinaryOp op, double a, double b) {
 
 /**
  * @brief An operator on two integer constants.
- * @param op the operator
- * @param a left operand
- * @param b right operand
  * @param budget the formula's exact work so far, charged for this operation
  * @return an exact integer, or a double for "/" and for a negative exponent
- * @exception EvaluationError for a zero divisor, a quotient beyond the double
- *            range, a result over the size bound, too much exact work in all, and as double_op
  */
-GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, WorkBudget& budget) {
+template <class Varying>
+Term<Varying> integer_op(BinaryOp op, const BigInt& a, const BigInt& b, WorkBudget& budget) {
     budget.charge_operands(a, b);
     switch (op) {
     case BinaryOp::Add: return BigInt(a + b);
@@ -335,13 +271,13 @@ GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, WorkBudget&
         check_product_size(a, b, budget);
         return BigInt(a * b);
     case BinaryOp::Div: {
-        if (b == 0) throw EvaluationError(kDivisionByZeroMessage);
+        if (b == 0) throw EvaluationError(Failure::FormulaDivisionByZero);
         const double quotient = quotient_to_double(a, b);
-        if (std::isinf(quotient)) throw EvaluationError("Error: The quotient is too large for a double.");
+        if (std::isinf(quotient)) throw EvaluationError(Failure::QuotientTooLarge);
         return quotient;
     }
     case BinaryOp::FloorDiv: {
-        if (b == 0) throw EvaluationError(kDivisionByZeroMessage);
+        if (b == 0) throw EvaluationError(Failure::FormulaDivisionByZero);
         BigInt quotient;
         mpz_fdiv_q(quotient.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
         return quotient;
@@ -353,136 +289,149 @@ GraphValue integer_op(BinaryOp op, const BigInt& a, const BigInt& b, WorkBudget&
     return BigInt(0);
 }
 
-/**
- * @brief Applies a binary operator to any two values.
- * @param op the operator
- * @param left left operand
- * @param right right operand
- * @param budget the formula's exact-integer work so far
- * @return the result
- * @exception EvaluationError for an operand the operator does not take and as the kind-specific rules
- */
-GraphValue binary(BinaryOp op, GraphValue left, GraphValue right, WorkBudget& budget) {
-    for (const GraphValue* operand : {&left, &right}) {
-        if (std::holds_alternative<GraphFunction>(*operand) || std::holds_alternative<Ellipsis>(*operand)) {
-            throw EvaluationError("Error: Cannot apply " + quoted(op_text(op)) + " to " + describe(*operand) + ".");
-        }
-    }
-    const bool left_empty = std::holds_alternative<EmptyGroup>(left);
-    const bool right_empty = std::holds_alternative<EmptyGroup>(right);
-    if (left_empty || right_empty) {
-        const GraphValue& other = left_empty ? right : left;
-        const auto* factor = std::get_if<BigInt>(&other);
-        const bool keeps_group = (op == BinaryOp::Add && left_empty && right_empty) ||
-                                 (op == BinaryOp::Mul && factor && factor->fits_slong_p());
-        if (keeps_group) return EmptyGroup{};
-        throw EvaluationError("Error: Cannot apply " + quoted(op_text(op)) + " to an empty bracket pair.");
-    }
-    if (!is_constant(left) || !is_constant(right)) return elementwise(op, std::move(left), std::move(right));
-    const auto* a = std::get_if<BigInt>(&left);
-    const auto* b = std::get_if<BigInt>(&right);
-    if (a && b) return integer_op(op, *a, *b, budget);
-    return double_op(op, to_double(left), to_double(right));
-}
+/** @brief The sample vectors of eval_graph_expr: every operation is done at once, in place. */
+class VectorDomain {
+public:
+    using Varying = SampleVector;
 
-/**
- * @brief Unary minus.
- * @param value the operand
- * @return its negation (element by element for a vector)
- * @exception EvaluationError for a function, an empty group or an ellipsis
- */
-GraphValue negate(GraphValue value) {
-    if (auto* integer = std::get_if<BigInt>(&value)) return BigInt(-*integer);
-    if (auto* number = std::get_if<double>(&value)) return -*number;
-    if (auto* vector = std::get_if<SampleVector>(&value)) {
-        for (double& element : *vector) element = -element;
+    explicit VectorDomain(const Names& names) : names_(names) {}
+
+    Term<Varying> lookup(std::string_view name) {
+        const auto found = names_.find(name);
+        if (found == names_.end()) throw EvaluationError(Failure::UndefinedName, {.text = std::string(name)});
+        return found->second;
+    }
+
+    Varying both(BinaryOp op, Varying left, const Varying& right) {
+        if (left.size() != right.size()) throw EvaluationError(Failure::VectorLengths);
+        fill_op(op, left, Elements{left.data()}, Elements{right.data()});
+        return left;
+    }
+    Varying constant_left(BinaryOp op, double left, Varying right) {
+        fill_op(op, right, Repeated{left}, Elements{right.data()});
+        return right;
+    }
+    Varying constant_right(BinaryOp op, Varying left, double right) {
+        fill_op(op, left, Elements{left.data()}, Repeated{right});
+        return left;
+    }
+    Varying negate(Varying value) {
+        negate_all(value);
         return value;
     }
-    throw EvaluationError("Error: Cannot apply '-' to " + describe(value) + ".");
-}
-
-/**
- * @brief Applies a called value to its argument.
- * @param callee the value before the bracket
- * @param argument the value in the bracket, or nothing for "()"
- * @return the function's result: a double constant or a vector
- * @exception EvaluationError when the callee is not a function, the argument is
- *            missing or not a number or vector, or an integer argument is too large for a double
- */
-GraphValue call(const GraphValue& callee, std::optional<GraphValue> argument) {
-    const auto* fn = std::get_if<GraphFunction>(&callee);
-    if (!fn) {
-        throw EvaluationError("Error: " + describe(callee) + " cannot be called; write '*' before the bracket.");
-    }
-    if (!argument) throw EvaluationError("Error: " + quoted(fn->name) + " needs an argument.");
-    if (auto* vector = std::get_if<SampleVector>(&*argument)) {
-        for (double& element : *vector) element = fn->apply(element);
-        return std::move(*argument);
-    }
-    if (!is_constant(*argument)) {
-        throw EvaluationError("Error: " + quoted(fn->name) + " cannot take " + describe(*argument) + ".");
-    }
-    return fn->apply(to_double(*argument));
-}
-
-/**
- * @brief Recursive-descent parser that evaluates as it reads.
- * @details One method per grammar level, lowest binding first. Every level of
- *          nesting passes through unary(), which is where the depth is bounded.
- */
-class Parser {
-public:
-    /**
-     * @brief Prepares to read a token list.
-     * @param tokens the tokens, ending with an End token
-     * @param names the bound names
-     */
-    Parser(std::vector<Token> tokens, const Names& names) : tokens_(std::move(tokens)), names_(names) {}
-
-    /**
-     * @brief Reads the whole formula as one sum.
-     * @return its value
-     * @exception EvaluationError for an empty text, tokens left over and every evaluation failure
-     */
-    GraphValue formula() {
-        if (peek().kind == TokenKind::End) throw EvaluationError("Error: The formula is empty.");
-        GraphValue value = sum();
-        if (peek().kind != TokenKind::End) {
-            throw EvaluationError("Error: Unexpected " + quoted(peek().text) + " after a complete value.");
-        }
+    Varying apply(const GraphFunction& fn, Varying value) {
+        apply_all(fn.apply, value);
         return value;
     }
 
 private:
-    /** @brief The current token, not consumed. */
-    const Token& peek() const { return tokens_[pos_]; }
+    const Names& names_;
+};
+
+/** @brief A value that depends on x inside a program: it lives on the program's stack. */
+struct OnStack {};
+
+double square_root(double value) { return std::sqrt(value); }
+
+}  // namespace
+
+/**
+ * @brief The domain of compile_graph_formula: what depends on x becomes steps.
+ * @details Values are used once and in the order they were read, so the one
+ *          an operation needs is always on top of the stack (its left operand
+ *          right below its right one).
+ */
+class ProgramBuilder {
+public:
+    using Varying = OnStack;
+
+    Term<Varying> lookup(std::string_view name) {
+        if (name == "X" || name == "x") return push({Step::Form::LoadX});
+        if (name == "sqrt") return GraphFunction{"sqrt", square_root};
+        throw EvaluationError(Failure::UndefinedName, {.text = std::string(name)});
+    }
+    Varying both(BinaryOp op, Varying, Varying) { return pop_into({Step::Form::Both, op}); }
+    Varying constant_left(BinaryOp op, double left, Varying) { return add({Step::Form::ConstantLeft, op, left}); }
+    Varying constant_right(BinaryOp op, Varying, double right) { return add({Step::Form::ConstantRight, op, right}); }
+    Varying negate(Varying) { return add({Step::Form::Negate}); }
+    Varying apply(const GraphFunction& fn, Varying) { return add({Step::Form::Apply, BinaryOp::Add, 0.0, fn.apply}); }
+
+    /** @brief The program for the formula's value, which is on the stack or a constant. */
+    CompiledFormula finish(const Term<Varying>& value) {
+        if (const auto* fn = std::get_if<GraphFunction>(&value)) {
+            throw EvaluationError(Failure::FunctionFormula, {.text = std::string(fn->name)});
+        }
+        if (std::holds_alternative<OnStack>(value)) {
+            formula_.stack_depth_ = deepest_;
+        } else {
+            formula_.steps_.clear();
+            formula_.constant_ = to_double(value);
+        }
+        return std::move(formula_);
+    }
+
+private:
+    OnStack add(const Step& step) {
+        formula_.steps_.push_back(step);
+        return {};
+    }
+    OnStack push(const Step& step) {
+        deepest_ = std::max(deepest_, ++depth_);
+        return add(step);
+    }
+    OnStack pop_into(const Step& step) {
+        --depth_;
+        return add(step);
+    }
+
+    CompiledFormula formula_;
+    std::size_t depth_ = 0;
+    std::size_t deepest_ = 0;
+};
+
+namespace {
+
+/**
+ * @brief Recursive-descent parser that evaluates as it reads, in a domain for what depends on x.
+ * @details One method per grammar level, lowest binding first. Every level of
+ *          nesting passes through unary(), which is where the depth is bounded.
+ */
+template <class Domain>
+class Parser {
+public:
+    using Varying = typename Domain::Varying;
+    using Val = Term<Varying>;
+
+    Parser(std::vector<Token> tokens, Domain& domain) : tokens_(std::move(tokens)), domain_(domain) {}
 
     /**
-     * @brief Consumes the current token when it is the given operator.
-     * @param op operator text
-     * @return whether it was consumed
+     * @brief Reads the whole formula as one sum.
+     * @exception EvaluationError for an empty text, tokens left over and every evaluation failure
      */
+    Val formula() {
+        if (peek().kind == TokenKind::End) throw EvaluationError(Failure::EmptyFormula);
+        Val value = sum();
+        if (peek().kind != TokenKind::End) throw EvaluationError(Failure::LeftOver, {.text = std::string(peek().text)});
+        if (std::holds_alternative<EmptyGroup>(value)) throw EvaluationError(Failure::EmptyGroupFormula);
+        if (std::holds_alternative<Ellipsis>(value)) throw EvaluationError(Failure::EllipsisFormula);
+        return value;
+    }
+
+private:
+    const Token& peek() const { return tokens_[pos_]; }
+
     bool accept(std::string_view op) {
         if (peek().kind != TokenKind::Operator || peek().text != op) return false;
         ++pos_;
         return true;
     }
 
-    /**
-     * @brief Consumes the closing bracket of a group or call.
-     * @exception EvaluationError when something else comes
-     */
     void expect_closing() {
         if (accept(")")) return;
-        if (peek().kind == TokenKind::End) throw EvaluationError("Error: A '(' is never closed.");
-        throw EvaluationError("Error: Expected ')' but found " + quoted(peek().text) + ".");
+        if (peek().kind == TokenKind::End) throw EvaluationError(Failure::NeverClosed);
+        throw EvaluationError(Failure::ExpectedClosing, {.text = std::string(peek().text)});
     }
 
-    /**
-     * @brief Matches the current token against an operator table.
-     * @param table the operators allowed here
-     * @return the consumed operator, or nothing
-     */
     template <std::size_t N>
     std::optional<BinaryOp> accept_any(const std::array<OperatorEntry, N>& table) {
         for (const OperatorEntry& entry : table) {
@@ -491,33 +440,77 @@ private:
         return std::nullopt;
     }
 
+    /** @brief A binary operator on any two values. */
+    Val binary(BinaryOp op, Val left, Val right) {
+        for (const Val* operand : {&left, &right}) {
+            if (std::holds_alternative<GraphFunction>(*operand) || std::holds_alternative<Ellipsis>(*operand)) {
+                throw EvaluationError(Failure::CannotApply, {.text = describe(*operand), .op = op_text(op)});
+            }
+        }
+        const bool left_empty = std::holds_alternative<EmptyGroup>(left);
+        const bool right_empty = std::holds_alternative<EmptyGroup>(right);
+        if (left_empty || right_empty) {
+            const Val& other = left_empty ? right : left;
+            const auto* factor = std::get_if<BigInt>(&other);
+            const bool keeps_group = (op == BinaryOp::Add && left_empty && right_empty) ||
+                                     (op == BinaryOp::Mul && factor && factor->fits_slong_p());
+            if (keeps_group) return EmptyGroup{};
+            throw EvaluationError(Failure::CannotApply, {.text = describe(left_empty ? left : right), .op = op_text(op)});
+        }
+        auto* lv = std::get_if<Varying>(&left);
+        auto* rv = std::get_if<Varying>(&right);
+        if (lv && rv) return domain_.both(op, std::move(*lv), std::move(*rv));
+        if (lv) return domain_.constant_right(op, std::move(*lv), to_double(right));
+        if (rv) return domain_.constant_left(op, to_double(left), std::move(*rv));
+        const auto* a = std::get_if<BigInt>(&left);
+        const auto* b = std::get_if<BigInt>(&right);
+        if (a && b) return integer_op<Varying>(op, *a, *b, budget_);
+        return double_op(op, to_double(left), to_double(right));
+    }
+
+    Val negate(Val value) {
+        if (auto* integer = std::get_if<BigInt>(&value)) return BigInt(-*integer);
+        if (auto* number = std::get_if<double>(&value)) return -*number;
+        if (auto* varying = std::get_if<Varying>(&value)) return domain_.negate(std::move(*varying));
+        throw EvaluationError(Failure::CannotApply, {.text = describe(value), .op = "-"});
+    }
+
+    /** @brief Applies a called value to its argument (nothing for "()"). */
+    Val call(const Val& callee, std::optional<Val> argument) {
+        const auto* fn = std::get_if<GraphFunction>(&callee);
+        if (!fn) throw EvaluationError(Failure::CannotCall, {.text = describe(callee)});
+        if (!argument) throw EvaluationError(Failure::NeedsArgument, {.text = std::string(fn->name)});
+        if (auto* varying = std::get_if<Varying>(&*argument)) return domain_.apply(*fn, std::move(*varying));
+        if (!is_constant(*argument)) {
+            throw EvaluationError(Failure::CannotTake, {.text = describe(*argument), .op = std::string(fn->name)});
+        }
+        return fn->apply(to_double(*argument));
+    }
+
     /** @brief sum: product, then ("+" | "-") product, left-associative. */
-    GraphValue sum() {
-        GraphValue value = product();
-        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product(), budget_);
+    Val sum() {
+        Val value = product();
+        while (const auto op = accept_any(kSumOperators)) value = binary(*op, std::move(value), product());
         return value;
     }
 
     /** @brief product: unary, then ("*" | "/" | "//") unary, left-associative. */
-    GraphValue product() {
-        GraphValue value = unary();
-        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary(), budget_);
+    Val product() {
+        Val value = unary();
+        while (const auto op = accept_any(kProductOperators)) value = binary(*op, std::move(value), unary());
         return value;
     }
 
-    /**
-     * @brief unary: "+" unary | "-" unary | power; binds below "**".
-     * @exception EvaluationError when nested deeper than kMaxGraphNesting
-     */
-    GraphValue unary() {
-        if (++depth_ > kMaxGraphNesting) throw EvaluationError("Error: The formula is nested too deeply.");
-        GraphValue value;
+    /** @brief unary: "+" unary | "-" unary | power; binds below "**". */
+    Val unary() {
+        if (++depth_ > kMaxGraphNesting) throw EvaluationError(Failure::NestedTooDeeply);
+        Val value;
         if (accept("-")) {
             value = negate(unary());
         } else if (accept("+")) {
             value = unary();
-            if (!is_constant(value) && !std::holds_alternative<SampleVector>(value)) {
-                throw EvaluationError("Error: Cannot apply '+' to " + describe(value) + ".");
+            if (!is_constant(value) && !std::holds_alternative<Varying>(value)) {
+                throw EvaluationError(Failure::CannotApply, {.text = describe(value), .op = "+"});
             }
         } else {
             value = power();
@@ -527,17 +520,17 @@ private:
     }
 
     /** @brief power: call, optionally "**" unary, so "**" groups from the right. */
-    GraphValue power() {
-        GraphValue base = call_chain();
+    Val power() {
+        Val base = call_chain();
         if (!accept("**")) return base;
-        return binary(BinaryOp::Pow, std::move(base), unary(), budget_);
+        return binary(BinaryOp::Pow, std::move(base), unary());
     }
 
     /** @brief call: atom, then any number of bracketed arguments, each applied in turn. */
-    GraphValue call_chain() {
-        GraphValue value = atom();
+    Val call_chain() {
+        Val value = atom();
         while (accept("(")) {
-            std::optional<GraphValue> argument;
+            std::optional<Val> argument;
             if (!accept(")")) {
                 argument = sum();
                 expect_closing();
@@ -548,31 +541,26 @@ private:
     }
 
     /** @brief atom: a literal, a name, a bracketed sum or an empty bracket pair. */
-    GraphValue atom() {
+    Val atom() {
         const Token token = tokens_[pos_];
         switch (token.kind) {
         case TokenKind::Integer: ++pos_; return parse_integer(token.text);
         case TokenKind::Hex: ++pos_; return BigInt(std::string(token.text.substr(2)), 16);
         case TokenKind::Decimal: ++pos_; return nearest_double(token.text);
         case TokenKind::Ellipsis: ++pos_; return Ellipsis{};
-        case TokenKind::Name: {
-            ++pos_;
-            const auto found = names_.find(token.text);
-            if (found == names_.end()) throw EvaluationError("Error: The name " + quoted(token.text) + " is not defined.");
-            return found->second;
-        }
-        case TokenKind::End: throw EvaluationError("Error: The formula ends where a value is expected.");
+        case TokenKind::Name: ++pos_; return domain_.lookup(token.text);
+        case TokenKind::End: throw EvaluationError(Failure::EndsEarly);
         case TokenKind::Operator: break;
         }
-        if (!accept("(")) throw EvaluationError("Error: A value is expected before " + quoted(token.text) + ".");
+        if (!accept("(")) throw EvaluationError(Failure::ValueExpected, {.text = std::string(token.text)});
         if (accept(")")) return EmptyGroup{};
-        GraphValue value = sum();
+        Val value = sum();
         expect_closing();
         return value;
     }
 
     std::vector<Token> tokens_;
-    const Names& names_;
+    Domain& domain_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
     WorkBudget budget_;  ///< one budget of exact-integer work for the whole formula
@@ -581,12 +569,54 @@ private:
 }  // namespace
 
 GraphValue eval_graph_expr(std::string_view text, const Names& names) {
-    GraphValue value = Parser(lex(text), names).formula();
-    if (std::holds_alternative<EmptyGroup>(value)) {
-        throw EvaluationError("Error: An empty bracket pair is not a formula.");
+    VectorDomain domain(names);
+    return Parser<VectorDomain>(lex(text), domain).formula();
+}
+
+CompiledFormula compile_graph_formula(std::string_view text) {
+    ProgramBuilder builder;
+    return builder.finish(Parser<ProgramBuilder>(lex(text), builder).formula());
+}
+
+void CompiledFormula::operator()(std::span<const double> xs, std::span<double> ys) const {
+    if (steps_.empty()) {
+        std::fill(ys.begin(), ys.end(), constant_);
+        return;
     }
-    if (std::holds_alternative<Ellipsis>(value)) throw EvaluationError("Error: '...' is not a formula.");
-    return value;
+    const std::size_t n = xs.size();
+    // The bottom of the stack is ys itself; the values above it live in scratch.
+    std::vector<double> scratch(stack_depth_ > 1 ? (stack_depth_ - 1) * n : 0);
+    std::size_t top = 0;  // values on the stack
+    const auto slot = [&](std::size_t index) {
+        return index == 0 ? ys.first(n) : std::span<double>(scratch).subspan((index - 1) * n, n);
+    };
+    for (const Step& step : steps_) {
+        switch (step.form) {
+        case Step::Form::LoadX: {
+            const std::span<double> out = slot(top++);
+            std::copy(xs.begin(), xs.end(), out.begin());
+            break;
+        }
+        case Step::Form::Negate: negate_all(slot(top - 1)); break;
+        case Step::Form::Apply: apply_all(step.function, slot(top - 1)); break;
+        case Step::Form::Both: {
+            const std::span<double> left = slot(top - 2);
+            const std::span<double> right = slot(--top);
+            fill_op(step.op, left, Elements{left.data()}, Elements{right.data()});
+            break;
+        }
+        case Step::Form::ConstantLeft: {
+            const std::span<double> right = slot(top - 1);
+            fill_op(step.op, right, Repeated{step.constant}, Elements{right.data()});
+            break;
+        }
+        case Step::Form::ConstantRight: {
+            const std::span<double> left = slot(top - 1);
+            fill_op(step.op, left, Elements{left.data()}, Repeated{step.constant});
+            break;
+        }
+        }
+    }
 }
 
 }  // namespace calc

@@ -12,7 +12,9 @@
 #include "numeric.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,7 +61,7 @@ using Names = std::map<std::string, GraphValue, std::less<>>;
 inline constexpr std::size_t kMaxGraphNesting = 256;
 
 /**
- * @brief Evaluates one formula of the graph language.
+ * @brief Evaluates one formula of the graph language over the bound vectors.
  * @details Grammar, lowest binding first: sum of products; products of unary
  *          terms; unary "+"/"-" binds below "**", so -X**2 is -(X**2); "**"
  *          groups from the right and its right operand may carry a sign
@@ -70,12 +72,69 @@ inline constexpr std::size_t kMaxGraphNesting = 256;
  * @param text the formula, spaces allowed between tokens
  * @param names the bound names (the sample vector as "X" and "x", "sqrt")
  * @return an integer constant, a double constant, a vector or a function
- * @exception EvaluationError with a message for a text outside the language,
- *            an unbound name, an operator on a value it does not take, a
- *            constant division by zero, a constant beyond the double range, a
- *            result over the exact-integer size bound, nesting deeper than
- *            kMaxGraphNesting, and a result that is an empty group or an ellipsis
+ * @exception EvaluationError for a text outside the language, an unbound name,
+ *            an operator on a value it does not take, a constant division by
+ *            zero, a constant beyond the double range, a result over the
+ *            exact-integer size bound, nesting deeper than kMaxGraphNesting,
+ *            and a result that is an empty group or an ellipsis
  */
 GraphValue eval_graph_expr(std::string_view text, const Names& names);
+
+/**
+ * @brief A formula of the "Graph" key read once, ready for any x values.
+ * @details Every part that does not depend on x was computed when the formula
+ *          was read, by the very rules eval_graph_expr applies, and is kept as
+ *          one double; what is left is a short program of IEEE operations over
+ *          the x values, which never fails. Its values equal eval_graph_expr's
+ *          bit for bit.
+ */
+class CompiledFormula {
+public:
+    /**
+     * @brief The formula at each x.
+     * @param xs the x values
+     * @param ys receives f(xs[i]) at i; the same length as xs
+     */
+    void operator()(std::span<const double> xs, std::span<double> ys) const;
+
+    /** @return whether the formula does not depend on x */
+    bool is_constant() const { return steps_.empty(); }
+
+    /** @brief The binary operators of the language. */
+    enum class Op : std::uint8_t { Add, Sub, Mul, Div, FloorDiv, Pow };
+
+    /** @brief One operation of the program, on a stack of x-dependent values. */
+    struct Step {
+        /** @brief What the step reads and writes. */
+        enum class Form : std::uint8_t {
+            LoadX,          ///< pushes the x values
+            Negate,         ///< negates the top
+            Apply,          ///< applies function to the top
+            Both,           ///< pops the right operand, combines it into the left one below
+            ConstantLeft,   ///< constant op top, into the top
+            ConstantRight,  ///< top op constant, into the top
+        };
+        Form form;                             ///< what it reads and writes
+        Op op = Op::Add;                       ///< the operator of a binary form
+        double constant = 0.0;                 ///< the constant operand, computed when the formula was read
+        double (*function)(double) = nullptr;  ///< the function of Apply
+    };
+
+private:
+    friend class ProgramBuilder;
+    std::vector<Step> steps_;
+    double constant_ = 0.0;        ///< the value of a formula without x
+    std::size_t stack_depth_ = 0;  ///< most x-dependent values alive at once
+};
+
+/**
+ * @brief Reads a formula of the "Graph" key once: X and x are the variable, sqrt the square root.
+ * @param text the rewritten display text
+ * @return the formula, ready for any x values
+ * @exception EvaluationError for every formula eval_graph_expr refuses with
+ *            those names, and for one whose value is a function (FunctionFormula)
+ *            or an integer too large for a double
+ */
+CompiledFormula compile_graph_formula(std::string_view text);
 
 }  // namespace calc

@@ -4,6 +4,7 @@
  */
 #include "calculator.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace calc {
@@ -94,9 +95,58 @@ Value execute_operation(int arity, std::string_view op, Stack& stack, EvalContex
     for (int i = 0; i < arity && i < static_cast<int>(popped.size()); ++i) popped[static_cast<std::size_t>(i)] = stack.pop();
     const OperatorInfo* entry = find_operator(op);
     if (entry == nullptr || entry->apply == nullptr) {
-        throw EvaluationError("Error: Unknown operator '" + std::string(op) + "'.");
+        throw EvaluationError(Failure::UnknownOperator, {.op = std::string(op)});
     }
     return entry->apply(popped[1], popped[0], context);
+}
+
+EvaluationError explain_missing_value(const std::vector<std::string>& tokens, const EvaluationError& found) {
+    const bool no_value = found.kind() == Failure::NoValue;
+    for (const std::string& token : tokens) {
+        if (Calculator::is_operand(token) || find_operator(token) != nullptr || token == kEndToken) continue;
+        const bool two_points = std::count(token.begin(), token.end(), '.') > 1;
+        const Failure kind = no_value ? (two_points ? Failure::OnlySkippedNumber : Failure::OnlySkippedPoint)
+                                      : (two_points ? Failure::SkippedNumber : Failure::SkippedPoint);
+        return EvaluationError(kind, {.text = token});
+    }
+    if (no_value) return EvaluationError(tokens.size() <= 1 ? Failure::EmptyExpression : Failure::NoValue);
+
+    std::string_view previous;  // empty at the start
+    const OperatorInfo* previous_op = nullptr;
+    bool value_wanted = true;
+    for (const std::string& token : tokens) {
+        const OperatorInfo* op = find_operator(token);
+        const bool after_binary = previous_op != nullptr && previous_op->arity == 2;
+        if (token == kEndToken) {
+            if (!value_wanted || !after_binary) break;
+            const Failure kind = previous_op->kind == Operator::ROOT ? Failure::RootWithoutRadicand : Failure::EndsWithOperator;
+            return EvaluationError(kind, {.op = std::string(previous)});
+        }
+        if (op == nullptr) {
+            value_wanted = false;
+        } else if (op->arity == 2) {
+            if (value_wanted && token == "-") {
+                if (minus_is_sign_after(previous)) return EvaluationError(Failure::SignWithoutDigits);
+                return EvaluationError(Failure::MinusAfterOperator, {.op = std::string(previous)});
+            }
+            if (value_wanted && op->kind == Operator::ROOT) return EvaluationError(Failure::RootWithoutDegree);
+            if (value_wanted) return EvaluationError(Failure::MissingOperand, {.op = token, .side = Side::Left});
+            value_wanted = true;
+        } else if (op->arity == 1) {
+            if (value_wanted) return EvaluationError(Failure::MissingOperand, {.op = token, .side = Side::Left});
+        } else if (op->kind == Operator::CLOSE_BRACKET) {
+            if (value_wanted && after_binary) {
+                return EvaluationError(Failure::MissingOperand, {.op = std::string(previous), .side = Side::Right});
+            }
+            value_wanted = false;
+        } else {
+            value_wanted = true;  // "("
+        }
+        previous = token;
+        previous_op = op;
+    }
+    // Which operand the stack lacked says nothing of where the gap is: no fields.
+    return EvaluationError(found.kind());
 }
 
 }  // namespace calc

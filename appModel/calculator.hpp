@@ -107,4 +107,19 @@ public:
  */
 Value execute_operation(int arity, std::string_view op, Stack& stack, EvalContext& context);
 
+/**
+ * @brief The cause of a missing operand, or of an expression left without a value, read from its tokens.
+ * @details Evaluation meets a gap in postfix order, where it often shows at
+ *          another operator than the one that lacks a value: in 5+√9 the root
+ *          takes 5 as its degree and "+" is left short. The infix tokens show
+ *          the gap where it is: a malformed number the conversion skipped, an
+ *          operator with no value before or after it, a sign "-" with no digits,
+ *          a "-" after "^" or "√", which subtracts.
+ * @param tokens the tokens of the press, ending with "="
+ * @param found the failure evaluation raised: MissingOperand, or NoValue
+ * @return a failure with the same message whose cause and fields say why;
+ *         of found's cause without fields when the tokens show no gap
+ */
+EvaluationError explain_missing_value(const std::vector<std::string>& tokens, const EvaluationError& found);
+
 }  // namespace calc

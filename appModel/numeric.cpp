@@ -98,6 +98,14 @@ private:
     mpfr_exp_t emax;  ///< range to restore
 };
 
+/** @brief Digits, a point and only zeros after it (3.0, 3.), unsigned. */
+bool is_whole_with_point(std::string_view digits) {
+    const auto point = digits.find('.');
+    return point != std::string_view::npos && point > 0 &&
+           digits.substr(0, point).find_first_not_of("0123456789") == std::string_view::npos &&
+           digits.find_first_not_of('0', point + 1) == std::string_view::npos;
+}
+
 }  // namespace
 
 bool is_decimal_text(std::string_view text) {
@@ -123,14 +131,15 @@ double nearest_double(std::string_view text) {
     return strtod_l(copy.c_str(), nullptr, c_locale());
 }
 
-BigInt parse_integer(std::string_view text) {
+BigInt parse_integer(std::string_view text, OperandOf of) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        throw EvaluationError(kNotIntegerHead + std::string(text) + kNotIntegerTail);
+        throw EvaluationError(is_whole_with_point(digits) ? Failure::IntegerWithPoint : Failure::NotAnInteger,
+                              {.text = std::string(text), .op = std::string(of.op), .side = of.side});
     }
     if (digits.size() > kMaxDecimalDigits) {
-        throw EvaluationError(kTooLongToReadMessage);
+        throw EvaluationError(Failure::TooLongToRead);
     }
     BigInt value(std::string(digits), 10);
     if (text.front() == '-') value = -value;
@@ -141,11 +150,11 @@ std::string integer_text(const BigInt& value) {
     // mpz_sizeinbase may overstate by one: only the real conversion can tell 4300 from 4301.
     const std::size_t size = mpz_sizeinbase(value.get_mpz_t(), 10);
     if (size > kMaxDecimalDigits + 1) {
-        throw EvaluationError(kTooLongToWriteMessage);
+        throw EvaluationError(Failure::TooLongToWrite);
     }
     std::string text = value.get_str(10);
     if (text.size() - (value < 0 ? 1 : 0) > kMaxDecimalDigits) {
-        throw EvaluationError(kTooLongToWriteMessage);
+        throw EvaluationError(Failure::TooLongToWrite);
     }
     return text;
 }
@@ -154,7 +163,7 @@ double integer_to_double(const BigInt& value) {
     MpfrNumber x(std::numeric_limits<double>::digits);
     mpfr_set_z(x.get(), value.get_mpz_t(), MPFR_RNDN);
     const double result = mpfr_get_d(x.get(), MPFR_RNDN);
-    if (std::isinf(result)) throw EvaluationError(kBeyondDoubleMessage);
+    if (std::isinf(result)) throw EvaluationError(Failure::BeyondDouble);
     return result;
 }
 
@@ -203,24 +212,24 @@ std::string double_text(double value) {
 }
 
 void WorkBudget::charge_result(double bits) {
-    if (!(bits <= kMaxResultBits) || bits > result_bits_left) throw EvaluationError(kTooLargeMessage);
+    if (!(bits <= kMaxResultBits) || bits > result_bits_left) throw EvaluationError(Failure::TooLarge);
     result_bits_left -= bits;
 }
 
 void WorkBudget::charge_operands(const BigInt& a, const BigInt& b) {
     operand_bits_left -= static_cast<double>(mpz_sizeinbase(a.get_mpz_t(), 2) + mpz_sizeinbase(b.get_mpz_t(), 2));
-    if (operand_bits_left < 0.0) throw EvaluationError(kTooLargeMessage);
+    if (operand_bits_left < 0.0) throw EvaluationError(Failure::TooLarge);
 }
 
 void check_power_size(const BigInt& base, const BigInt& exponent, WorkBudget& budget) {
     if (exponent <= 0 || abs(base) <= 1) return;  // 0, 1 or ±1 whatever the exponent
-    if (!exponent.fits_ulong_p()) throw EvaluationError(kTooLargeMessage);
+    if (!exponent.fits_ulong_p()) throw EvaluationError(Failure::TooLarge);
     budget.charge_result(exponent.get_d() * log2_abs(base));
 }
 
 void check_factorial_size(const BigInt& n, WorkBudget& budget) {
     if (n <= 1) return;
-    if (!n.fits_ulong_p()) throw EvaluationError(kTooLargeMessage);
+    if (!n.fits_ulong_p()) throw EvaluationError(Failure::TooLarge);
     budget.charge_result(std::lgamma(n.get_d() + 1.0) / std::log(2.0));
 }
 

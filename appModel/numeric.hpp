@@ -9,10 +9,11 @@
  */
 #pragma once
 
+#include "evaluation_error.hpp"
+
 #include <gmpxx.h>
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,6 @@ namespace calc {
 
 /** @brief Arbitrary-precision signed integer. */
 using BigInt = mpz_class;
-
-/**
- * @brief A failure of evaluation whose only content is its message.
- * @details Raised by the tokenizer, the conversions, the math library and the
- *          graph expression evaluator; nothing in the model catches it.
- */
-class EvaluationError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /** @brief Most decimal digits an integer may have when read from or written to text. */
 inline constexpr std::size_t kMaxDecimalDigits = 4300;
@@ -46,20 +37,6 @@ inline constexpr double kMaxResultBits = 4194304.0;
  * @details Bounds a chain of large operations in one press, not only each one.
  */
 inline constexpr double kMaxEvaluationBits = 1.5 * kMaxResultBits;
-
-/** @brief Message of every refusal by the size bound. */
-inline constexpr const char* kTooLargeMessage = "Error: Result is too large.";
-
-/** @brief Refusal of an integer text of more than kMaxDecimalDigits digits. */
-inline constexpr const char* kTooLongToReadMessage = "Error: An integer of more than 4300 digits cannot be read.";
-/** @brief Refusal of writing an integer of more than kMaxDecimalDigits digits. */
-inline constexpr const char* kTooLongToWriteMessage = "Error: An integer of more than 4300 digits cannot be written.";
-/** @brief Refusal of an integer whose nearest double is beyond the double range. */
-inline constexpr const char* kBeyondDoubleMessage = "Error: The integer is too large for a double.";
-/** @brief Start of the refusal of a text that is not an integer; the text follows, then kNotIntegerTail. */
-inline constexpr const char* kNotIntegerHead = "Error: '";
-/** @brief End of the refusal of a text that is not an integer. */
-inline constexpr const char* kNotIntegerTail = "' is not an integer.";
 
 /**
  * @brief Tells whether a text is a plain decimal number.
@@ -79,14 +56,22 @@ bool is_decimal_text(std::string_view text);
  */
 double nearest_double(std::string_view text);
 
+/** @brief The operator operand a conversion works for, so its failure can name it; empty for none. */
+struct OperandOf {
+    std::string_view op;     ///< the operator
+    Side side = Side::None;  ///< which of its operands
+};
+
 /**
  * @brief Reads a decimal integer text.
  * @param text optional sign and one or more digits (leading zeros allowed)
+ * @param of what the integer is for
  * @return the integer
- * @exception EvaluationError when the text is not of that form or has more than
+ * @exception EvaluationError when the text is not of that form (IntegerWithPoint
+ *            for a whole number written with a point) or has more than
  *            kMaxDecimalDigits digits
  */
-BigInt parse_integer(std::string_view text);
+BigInt parse_integer(std::string_view text, OperandOf of = {});
 
 /**
  * @brief Decimal text of an integer, "-" first when negative.

@@ -12,14 +12,7 @@
 namespace calc {
 namespace {
 
-/**
- * @brief Division with its trace lines and the zero-divisor answer.
- * @param left dividend
- * @param right divisor
- * @param context receives the divisor line and, for zero, the answer line
- * @return the double quotient or kDivZeroResult
- * @exception EvaluationError for a missing or malformed operand
- */
+/** @brief Division: traces the divisor, and answers a zero one with kDivZeroResult and its line. */
 Value divide(const Value& left, const Value& right, EvalContext& context) {
     context.trace << as_text(right) << '\n';
     if (is_zero(right)) {
@@ -32,51 +25,28 @@ Value divide(const Value& left, const Value& right, EvalContext& context) {
     return Value(math_lib::div(a, b));
 }
 
-/**
- * @brief A double operation of the math library on two operands converted left first.
- * @tparam F the math library function
- * @param left left operand
- * @param right right operand
- * @return the double result
- * @exception EvaluationError for a missing or malformed operand
- */
+/** @brief A double operation of the math library on two operands converted left first. */
 template <double (*F)(double, double)>
 Value double_operation(const Value& left, const Value& right, EvalContext&) {
     const double a = as_double(left);
     return Value(F(a, as_double(right)));
 }
 
-/**
- * @brief Factorial of the single operand, exact.
- * @param right the operand
- * @param context the evaluation's budget
- * @return n!
- * @exception EvaluationError for an operand that is not a whole number and the math library's refusals
- */
+/** @brief Factorial of the single operand, exact. */
 Value factorial(const Value&, const Value& right, EvalContext& context) {
-    return Value(math_lib::fac(as_integer(right), context.budget));
+    const BigInt n = as_integer(right, {"!", Side::Right});
+    // A typed -3 took its sign as a number does: -3! is (-3)!, not -(3!).
+    if (n < 0 && right.text() != nullptr) throw EvaluationError(Failure::SignedFactorial, {.text = *right.text()});
+    return Value(math_lib::fac(n, context.budget));
 }
 
-/**
- * @brief Exact power: base left, exponent right, converted in that order.
- * @param left base
- * @param right exponent
- * @param context the evaluation's budget
- * @return the exact power
- * @exception EvaluationError for operands that are not whole numbers and the math library's refusals
- */
+/** @brief Exact power: base left, exponent right, converted in that order. */
 Value exact_power(const Value& left, const Value& right, EvalContext& context) {
-    const BigInt base = as_integer(left);
-    return Value(math_lib::power(base, as_integer(right), context.budget));
+    const BigInt base = as_integer(left, {"^", Side::Left});
+    return Value(math_lib::power(base, as_integer(right, {"^", Side::Right}), context.budget));
 }
 
-/**
- * @brief Root written degree√radicand: the radicand (right) is converted first.
- * @param left degree
- * @param right radicand
- * @return the root
- * @exception EvaluationError for malformed operands and the math library's refusals
- */
+/** @brief Root written degree√radicand: the radicand (right) is converted first. */
 Value root_of(const Value& left, const Value& right, EvalContext&) {
     const double radicand = as_double(right);
     return Value(math_lib::root(radicand, as_double(left)));

@@ -37,11 +37,7 @@ constexpr std::array<Form, 8> kForms{{
 /** @brief Whether a byte is an ASCII control character (C0 or DEL). */
 constexpr bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-/**
- * @brief A byte written as \\xHH.
- * @param byte the byte
- * @return four characters
- */
+/** @brief A byte written as \\xHH. */
 std::string hex_escape(unsigned char byte) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     return std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};

@@ -56,13 +56,6 @@ private:
     std::variant<std::monostate, std::string, double, BigInt> content;
 };
 
-/** @brief Refusal to convert the empty value: an operator found too few operands. */
-inline constexpr const char* kMissingOperandMessage = "Error: An operand is missing.";
-/** @brief Start of the refusal of a double that is not a whole number; its text form follows, then kNotWholeTail. */
-inline constexpr const char* kNotWholeHead = "Error: ";
-/** @brief End of the refusal of a double that is not a whole number. */
-inline constexpr const char* kNotWholeTail = " is not a whole number.";
-
 /** @brief What a trace line shows for the empty value. */
 inline constexpr const char* kEmptyValueText = "(empty)";
 
@@ -72,7 +65,7 @@ inline constexpr const char* kEmptyValueText = "(empty)";
  * @return a text's correctly rounded value (an infinity of its sign beyond the
  *         double range, a zero below it); a double itself; a BigInt's nearest double
  * @exception EvaluationError for a text that is not a plain decimal number, for a
- *            BigInt beyond the double range, and for the empty value
+ *            BigInt beyond the double range, and MissingOperand for the empty value
  */
 double as_double(const Value& v);
 
@@ -81,12 +74,13 @@ double as_double(const Value& v);
  * @details A double must already be a whole number: silently truncating 2.5 to
  *          2 would show a result the user never asked for.
  * @param v any value
+ * @param of the operand it is for, named in a failure (none for the display)
  * @return the integer
  * @exception EvaluationError for a text that is not an optionally signed digit run
  *            of at most 4300 digits, a double that is not a finite whole number,
  *            and the empty value
  */
-BigInt as_integer(const Value& v);
+BigInt as_integer(const Value& v, OperandOf of = {});
 
 /**
  * @brief The value as text, for the trace and the display.

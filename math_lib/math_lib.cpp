@@ -15,12 +15,12 @@ double sub(double a, double b) { return a - b; }
 double mul(double a, double b) { return a * b; }
 
 double div(double a, double b) {
-    if (b == 0.0) throw EvaluationError(kDivisionByZeroMessage);
+    if (b == 0.0) throw EvaluationError(Failure::DivisionByZero);
     return a / b;
 }
 
 BigInt fac(const BigInt& n, WorkBudget& budget) {
-    if (n < 0) throw EvaluationError(kNegativeFactorialMessage);
+    if (n < 0) throw EvaluationError(Failure::NegativeFactorial);
     // The estimate refuses before GMP ever sees an argument it could not finish.
     check_factorial_size(n, budget);
     BigInt result;
@@ -34,7 +34,7 @@ BigInt fac(const BigInt& n) {
 }
 
 BigInt power(const BigInt& x, const BigInt& y, WorkBudget& budget) {
-    if (y < 0) throw EvaluationError(kNegativeExponentMessage);
+    if (y < 0) throw EvaluationError(Failure::NegativeExponent);
     if (y == 0) return BigInt(1);
     // These bases keep their size whatever the exponent, which may not fit a word.
     if (x == 0 || x == 1) return x;
@@ -51,18 +51,20 @@ BigInt power(const BigInt& x, const BigInt& y) {
 }
 
 double double_power(double x, double y) {
-    if (x == 0.0 && y < 0.0 && std::isfinite(y)) throw EvaluationError(kZeroNegativePowerMessage);
+    if (x == 0.0 && y < 0.0 && std::isfinite(y)) throw EvaluationError(Failure::ZeroNegativePower);
     const double result = std::pow(x, y);
     if (std::isinf(result) && std::isfinite(x) && std::isfinite(y)) {
-        throw EvaluationError(kPowerOverflowMessage);
+        throw EvaluationError(Failure::PowerOverflow);
     }
     return result;
 }
 
 double root(double x, double n) {
-    if (n == 0.0) throw EvaluationError(kZerothRootMessage);
-    if (x < 0.0 && std::fmod(n, 2.0) == 0.0) throw EvaluationError(kEvenRootMessage);
+    if (n == 0.0) throw EvaluationError(Failure::ZerothRoot);
+    if (x < 0.0 && std::fmod(n, 2.0) == 0.0) throw EvaluationError(Failure::EvenRoot);
     const double exponent = 1.0 / n;
+    // The power would refuse this too; a root of 0 reads differently from a power of 0.
+    if (x == 0.0 && exponent < 0.0 && std::isfinite(exponent)) throw EvaluationError(Failure::RootOfZeroNegativeDegree);
     if (x < 0.0) return -double_power(-x, exponent);
     return double_power(x, exponent);
 }

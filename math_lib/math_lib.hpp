@@ -2,31 +2,14 @@
  * @file math_lib.hpp
  * @brief The arithmetic behind the "=" key and its refusals.
  * @details Pure functions; they know nothing of tokens, stacks or the display.
- *          Every refusal raises an EvaluationError with a fixed message.
+ *          Every refusal raises an EvaluationError of its own cause, whose
+ *          message is the fixed text named below.
  */
 #pragma once
 
 #include "numeric.hpp"
 
 namespace calc::math_lib {
-
-/** @brief Refusal of a zero divisor. */
-inline constexpr const char* kDivisionByZeroMessage = "Error: Division by zero is not allowed.";
-/** @brief Refusal of a negative factorial argument. */
-inline constexpr const char* kNegativeFactorialMessage =
-    "Error: Factorial can only be calculated for non-negative integers.";
-/** @brief Refusal of a negative exponent of an exact power. */
-inline constexpr const char* kNegativeExponentMessage = "Error: Exponent should be natural number.";
-/** @brief Refusal of a root of degree zero. */
-inline constexpr const char* kZerothRootMessage = "Error: Zeroth root is not defined.";
-/** @brief Refusal of an even root of a negative radicand. */
-inline constexpr const char* kEvenRootMessage =
-    "Error: Even root of a negative number does not exist in real numbers.";
-/** @brief Refusal of a double power that overflows from finite operands. */
-inline constexpr const char* kPowerOverflowMessage = "Error: Result of the power is too large.";
-/** @brief Refusal of zero raised to a negative power. */
-inline constexpr const char* kZeroNegativePowerMessage =
-    "Error: Zero cannot be raised to a negative power.";
 
 /**
  * @brief Sum of two doubles.
@@ -120,7 +103,8 @@ double double_power(double x, double y);
  * @param n degree
  * @return the root; for a negative radicand and an odd degree, -((-x)^(1/n))
  * @exception EvaluationError kZerothRootMessage when n is 0 (checked first);
- *            kEvenRootMessage when x < 0 and n is even; the failures of double_power
+ *            kEvenRootMessage when x < 0 and n is even; the failures of double_power,
+ *            zero to a negative power as RootOfZeroNegativeDegree
  */
 double root(double x, double n);
 

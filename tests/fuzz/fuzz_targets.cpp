@@ -7,18 +7,23 @@
 
 #include "equals.hpp"
 #include "graph_command.hpp"
+#include "graph_expr.hpp"
 #include "numeric.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <streambuf>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace calc::fuzz {
 namespace {
@@ -195,6 +200,63 @@ Scientific parse_text_form(const std::string& text) {
     return out;
 }
 
+/**
+ * @brief A formula read afresh over given x values, as the Graph key once evaluated it each time.
+ * @param formula the rewritten display text
+ * @param xs the x values
+ * @return one value per x, or the failure's message
+ */
+std::variant<std::vector<double>, std::string> fresh_values(const std::string& formula, std::span<const double> xs) {
+    const SampleVector at(xs.begin(), xs.end());
+    const Names names{{"X", at}, {"x", at}, {"sqrt", GraphFunction{"sqrt", [](double v) { return std::sqrt(v); }}}};
+    try {
+        const GraphValue y = eval_graph_expr(formula, names);
+        if (const auto* vector = std::get_if<SampleVector>(&y)) return *vector;
+        if (const auto* fn = std::get_if<GraphFunction>(&y)) {
+            return EvaluationError(Failure::FunctionFormula, {.text = std::string(fn->name)}).what();
+        }
+        const auto* integer = std::get_if<BigInt>(&y);
+        return std::vector<double>(xs.size(), integer ? integer_to_double(*integer) : std::get<double>(y));
+    } catch (const EvaluationError& error) {
+        return std::string(error.what());
+    }
+}
+
+/** @brief Whether two runs of doubles are the same bit for bit. */
+bool same_values(std::span<const double> a, std::span<const double> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
+}
+
+/** @brief x values beyond the samples: zeros of both signs, the ends of the double range, infinities, not-a-number. */
+const std::array<double, 8> kOddXs = {0.0, -0.0, 5e-324, 1e308, -1e308, INFINITY, -INFINITY, NAN};
+
+/**
+ * @brief The formula read once for a press gives what reading it afresh gives, at the samples and elsewhere.
+ * @exception FuzzFinding when they differ in failure or in any bit of a value
+ */
+void check_compiled_agrees(const std::string& text, const GraphOutcome& outcome) {
+    const std::string formula = rewrite_graph_text(text);
+    const auto fresh = fresh_values(formula, outcome.failure ? graph_samples() : outcome.xs);
+    if (outcome.failure) {
+        const auto* message = std::get_if<std::string>(&fresh);
+        if (message == nullptr || *message != outcome.failure->error.what()) {
+            throw FuzzFinding("Graph: read once it fails with " + std::string(outcome.failure->error.what()) +
+                              ", afresh " + (message ? *message : "not at all"));
+        }
+        return;
+    }
+    const auto* ys = std::get_if<std::vector<double>>(&fresh);
+    if (ys == nullptr) throw FuzzFinding("Graph: read afresh it fails with " + std::get<std::string>(fresh));
+    if (!same_values(*ys, outcome.ys)) throw FuzzFinding("Graph: the values read once differ from those read afresh");
+    std::array<double, kOddXs.size()> odd{};
+    outcome.curve(kOddXs, odd);
+    const auto fresh_odd = fresh_values(formula, kOddXs);
+    if (!same_values(std::get<std::vector<double>>(fresh_odd), odd)) {
+        throw FuzzFinding("Graph: at x beyond the samples the values read once differ from those read afresh");
+    }
+}
+
 }  // namespace
 
 void fuzz_equals(const std::uint8_t* data, std::size_t size) {
@@ -206,8 +268,9 @@ void fuzz_equals(const std::uint8_t* data, std::size_t size) {
 void fuzz_graph(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const GraphOutcome outcome = prepare_graph(text);
+    check_compiled_agrees(text, outcome);
     if (outcome.failure) {
-        check_one_line(*outcome.failure, "Graph");
+        check_one_line(outcome.failure->message, "Graph");
         if (!outcome.xs.empty() || !outcome.ys.empty()) throw FuzzFinding("Graph: points next to a failure");
         return;
     }

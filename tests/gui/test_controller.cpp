@@ -81,14 +81,37 @@ TEST_F(ControllerTest, GraphOpensOnePlotWindowPerPressAndKeepsTheDisplay) {
     EXPECT_EQ(after("8", "+"), "8+");  // the calculator stays usable
 }
 
-TEST_F(ControllerTest, GraphOfABadFormulaShowsSyntaxErrorWithOneTraceLine) {
-    for (const char* formula : {"1/0", "2X", "X!"}) {
-        EXPECT_EQ(after(formula, "Graph"), "SYNTAX ERROR") << formula;
-        const std::string line = take(trace);
-        EXPECT_EQ(line.rfind("Chyba ve výrazu: ", 0), 0u) << line;
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+TEST_F(ControllerTest, AFailedGraphPressShowsSyntaxErrorAndSaysWhy) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"2X", "Write 2*X for 2X"},
+        {"X!", "! is not part of a formula"},
+        {"1/0", "A constant part of the formula divides by 0"},
+        {"X+10.0^400", "A power in the formula is beyond 1.8e+308"},
+        {"X*2^2000*1.0", "A constant in the formula is beyond 1.8e+308"},
+        {"", "The display is empty; type a formula first"},
+        {"(X+1", "A bracket is never closed; add )"},
+        {"X+", "The formula ends where a value is missing"},
+        {"X2", "X2 is unknown; a formula knows X and sqrt"},
+        {"√-X", "√ needs a number, X or a bracket after it"},
+        {"9^9^9", "Too large: the limit is about 1.26 million digits"},
+    };
+    for (const auto& [formula, line] : cases) {
+        SCOPED_TRACE(formula);
+        EXPECT_EQ(after(formula, "Graph"), "SYNTAX ERROR");
+        const std::string written = take(trace);
+        EXPECT_EQ(written.rfind("Chyba ve výrazu: Error: ", 0), 0u) << written;
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+        EXPECT_EQ(app.window().message_text(), line);
+        EXPECT_EQ(take(reports), "");
+        press("C");
+        EXPECT_EQ(app.window().message_text(), "");  // until the next key
     }
     EXPECT_TRUE(plot_windows().empty());
+}
+
+TEST_F(ControllerTest, AGraphFailureLineKeepsTheEngineMessage) {
+    EXPECT_EQ(after("2X", "Graph"), "SYNTAX ERROR");
+    EXPECT_EQ(take(trace), "Chyba ve výrazu: Error: A number cannot run into a letter: '2X'.\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -96,20 +97,20 @@ TEST_F(DisplayTest, AFailedPressSaysWhyInTheWindowUntilTheNextKey) {
     for (const char* text : {"\u221A9", "2^-1", "(5/2)!", "1559!", "2X"}) {
         SCOPED_TRACE(text);
         // What the engine itself says, and therefore what the report must say, word for word.
-        std::string failure;
+        std::optional<calc::EvaluationError> failure;
         try {
             std::ostringstream ignored;
             calc::evaluate_equals(text, ignored);
         } catch (const calc::EvaluationError& e) {
-            failure = e.what();
+            failure = e;
         }
-        ASSERT_FALSE(failure.empty()) << "the press does not fail";
+        ASSERT_TRUE(failure) << "the press does not fail";
 
         take(reports);
         evaluate(text);
         EXPECT_EQ(display(), text);
-        EXPECT_EQ(take(reports), "Key \"=\" failed: " + failure + "\n");
-        EXPECT_EQ(app.window().message_text(), calc::person_message(text, failure, calc::FailedKey::Equals));
+        EXPECT_EQ(take(reports), "Key \"=\" failed: " + std::string(failure->what()) + "\n");
+        EXPECT_EQ(app.window().message_text(), calc::person_message(*failure, calc::FailedKey::Equals));
         EXPECT_FALSE(app.window().message_text().empty());
 
         press("7");

@@ -80,7 +80,7 @@ TEST(GraphCommand, PreparesTheCurve) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
         const GraphOutcome outcome = prepare_graph(c.display);
-        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        ASSERT_FALSE(outcome.failure) << outcome.failure->message;
         EXPECT_EQ(outcome.xs, xs);
         ASSERT_EQ(outcome.ys.size(), kGraphSampleCount);
         EXPECT_DOUBLE_EQ(outcome.ys.front(), c.first);
@@ -104,7 +104,7 @@ TEST(GraphCommand, FailuresAreReportedNotThrown) {
         SCOPED_TRACE(display.substr(0, 20));
         const GraphOutcome outcome = prepare_graph(display);
         ASSERT_TRUE(outcome.failure);
-        EXPECT_FALSE(outcome.failure->empty());
+        EXPECT_EQ(outcome.failure->message, outcome.failure->error.what());
         EXPECT_TRUE(outcome.xs.empty());
         EXPECT_TRUE(outcome.ys.empty());
     }
@@ -121,9 +121,10 @@ TEST(GraphCommand, AFailureQuotesTheDisplayOnOneLine) {
         SCOPED_TRACE(testing::PrintToString(std::string(display)));
         const GraphOutcome outcome = prepare_graph(display);
         ASSERT_TRUE(outcome.failure);
-        EXPECT_NE(outcome.failure->find(quoted), std::string::npos) << *outcome.failure;
-        for (const char ch : *outcome.failure) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
-        EXPECT_EQ(outcome.failure->find('\xED'), std::string::npos);
+        const std::string& message = outcome.failure->message;
+        EXPECT_NE(message.find(quoted), std::string::npos) << message;
+        for (const char ch : message) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
+        EXPECT_EQ(message.find('\xED'), std::string::npos);
     }
 }
 

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <utility>
 #include <string>
 #include <variant>
 #include <vector>
@@ -185,6 +189,64 @@ TEST(GraphExpr, FailuresCarryAClearMessage) {
             ADD_FAILURE() << "no failure";
         } catch (const EvaluationError& error) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+            // Reading the formula once for a press refuses it as well, with the same cause.
+            try {
+                compile_graph_formula(c.text);
+                ADD_FAILURE() << "read once, it does not fail";
+            } catch (const EvaluationError& once) {
+                EXPECT_EQ(once.kind(), error.kind());
+                EXPECT_STREQ(once.what(), error.what());
+            }
+        }
+    }
+}
+
+TEST(GraphExpr, AFormulaReadOnceGivesTheSameBitsAsReadAfresh) {
+    const std::vector<std::string> formulas = {
+        "X", "-X**2", "--X", "+X", "(X)", "X - -X", "5", "2**1000/2**999", "-7//2", "0X1F*X",
+        "X//1+3**1900000//3**1899999", "2**-1*X", "2**X", "X**X", "X**0.5", "(0-8)**(1/3)*X",
+        "1/(X*1000//1-X*1000)", "sqrt(X)*sqrt(-X)", "sqrt(sqrt(X*X+1))", "(X+1)*(X-1)/(X-0.5)",
+        "X*(X*(X*(X+1)+1)+1)", "(X+1)*((X+2)*((X+3)*(X+4)))", "1e308*X*10", "X/0", "X//0", "0**X",
+        "10**30*X+1-10**30", "2**3**2*X", "X**2**-1", "-X**-X", "1.5e-3*x+X",
+    };
+    std::vector<double> xs = {-2.0, -0.5, 0.0, -0.0, 3.0, 5e-324, 1e308, -1e308, INFINITY, -INFINITY, NAN};
+    for (const double x : std::vector<double>{-10.0, -1e-9, 0.25, 7.5, 9.999}) xs.push_back(x);
+    const Names at_xs{{"X", xs}, {"x", xs}, {"sqrt", GraphFunction{"sqrt", [](double v) { return std::sqrt(v); }}}};
+    for (const std::string& formula : formulas) {
+        SCOPED_TRACE(formula);
+        const GraphValue fresh = eval_graph_expr(formula, at_xs);
+        std::vector<double> expected(xs.size());
+        if (const auto* vector = std::get_if<SampleVector>(&fresh)) expected = *vector;
+        if (const auto* integer = std::get_if<BigInt>(&fresh)) expected.assign(xs.size(), integer_to_double(*integer));
+        if (const auto* number = std::get_if<double>(&fresh)) expected.assign(xs.size(), *number);
+
+        const CompiledFormula once = compile_graph_formula(formula);
+        EXPECT_EQ(once.is_constant(), !std::holds_alternative<SampleVector>(fresh));
+        std::vector<double> ys(xs.size());
+        once(xs, ys);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(ys[i]), std::bit_cast<std::uint64_t>(expected[i])) << "x = " << xs[i];
+        }
+        // Any batch, of any length, reads the same program.
+        std::vector<double> one(1);
+        once(std::span(xs).subspan(4, 1), one);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(one[0]), std::bit_cast<std::uint64_t>(expected[4]));
+    }
+}
+
+TEST(GraphExpr, AFormulaReadOnceRefusesWhatIsNoFormulaInX) {
+    const std::pair<std::string, Failure> cases[] = {
+        {"sqrt", Failure::FunctionFormula},
+        {"2**2000", Failure::BeyondDouble},
+        {"Y", Failure::UndefinedName},
+    };
+    for (const auto& [formula, kind] : cases) {
+        SCOPED_TRACE(formula);
+        try {
+            compile_graph_formula(formula);
+            ADD_FAILURE() << "no failure";
+        } catch (const EvaluationError& error) {
+            EXPECT_EQ(error.kind(), kind);
         }
     }
 }
