@@ -14,7 +14,8 @@
  *          text start-up of each text path alone is only meaningful as the
  *          first thing in its process:
  *
- *              bench_plot_render --benchmark_filter=BM_FirstGraphInProcess
+ *              bench_plot_render --benchmark_filter=BM_FirstGraphInProcess/2
+ *              bench_plot_render --benchmark_filter=BM_FirstGraphInProcess/4
  *              bench_plot_render --benchmark_filter=BM_WarmUpText
  *              bench_plot_render --benchmark_filter=BM_FirstGraphAfterWarmUp
  *              bench_plot_render --benchmark_filter=BM_TextStartup/pango
@@ -120,29 +121,36 @@ const Formula& formula(std::int64_t which) {
 }
 
 /**
- * @brief A new plot window's session, from the "Graph" key's samples.
+ * @brief A new plot window's session, from the "Graph" key's samples, painted.
  * @param f The formula.
- * @return The session, drawn.
+ * @param size The image size.
+ * @param scale The screen's scale.
+ * @return The session.
  */
-PlotSession open_plot(const Formula& f) {
+PlotSession open_plot(const Formula& f, calc::plot::ImageSize size = calc::plot::default_image_size(1),
+                      double scale = 1) {
     static const std::vector<double> xs = calc::graph_samples();
     std::vector<double> ys(xs.size());
     f.f(xs, ys);
-    return PlotSession(f.text, f.f, xs, ys);
+    PlotSession session(f.text, f.f, xs, ys, size.width, size.height, scale);
+    benchmark::DoNotOptimize(session.image().pixels);
+    return session;
 }
 
 /**
  * @brief The first plot of the process: fonts, pango, surfaces, layout,
  *        bisection and drawing, all from cold. Registered first; runs once.
- * @param state Benchmark state.
+ * @param state Benchmark state; range(0) is twice the scale, the window at its
+ *        opening size (/4: scale 2, only cold when run alone with a filter).
  */
 void BM_FirstGraphInProcess(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0)) / 2;
     for (auto _ : state) {
-        PlotSession session = open_plot(formula(0));
+        PlotSession session = open_plot(formula(0), calc::plot::default_image_size(scale), scale);
         benchmark::DoNotOptimize(session.image().pixels);
     }
 }
-BENCHMARK(BM_FirstGraphInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstGraphInProcess)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief The fonts loaded ahead by warm_up_text(), as the calculator can do
@@ -191,7 +199,7 @@ void BM_Redraw(benchmark::State& state) {
     PlotSession session = open_plot(formula(0));
     calc::plot::PlotRenderer renderer;
     for (auto _ : state) {
-        renderer.draw(session.frame(), session.curve());
+        renderer.draw(session.frame(), session.curve(), session.points());
         benchmark::DoNotOptimize(renderer.image().pixels);
     }
 }
@@ -229,17 +237,39 @@ BENCHMARK(BM_ZoomStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 /**
  * @brief A wheel notch on a full-screen plot (1920 × 1080 image) of the
  *        20-operator formula: four times the samples and pixels.
- * @param state Benchmark state.
+ * @param state Benchmark state; range(0) is twice the scale (2: 96 DPI, 4: 192 DPI).
  */
 void BM_ZoomStepFullScreen(benchmark::State& state) {
-    const Formula& f = formula(2);
-    static const std::vector<double> xs = calc::graph_samples();
-    std::vector<double> ys(xs.size());
-    f.f(xs, ys);
-    PlotSession session(f.text, f.f, xs, ys, 1920, 1080);
+    const double scale = static_cast<double>(state.range(0)) / 2;
+    PlotSession session = open_plot(formula(2), {1920, 1080}, scale);
     time_wheel_steps(state, session);
 }
-BENCHMARK(BM_ZoomStepFullScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepFullScreen)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+/**
+ * @brief A wheel notch in the window as it opens on a 192 DPI screen: scale
+ *        2, so 1280 × 880 pixels for the 640 × 440 of an ordinary screen.
+ * @param state Benchmark state; range(0) picks the formula.
+ */
+void BM_ZoomStepScale2(benchmark::State& state) {
+    const Formula& f = formula(state.range(0));
+    PlotSession session = open_plot(f, calc::plot::default_image_size(2), 2);
+    time_wheel_steps(state, session);
+    state.SetLabel(f.text);
+}
+BENCHMARK(BM_ZoomStepScale2)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+/**
+ * @brief A later "Graph" press on a 192 DPI screen (scale 2, 1280 × 880).
+ * @param state Benchmark state.
+ */
+void BM_NextGraphScale2(benchmark::State& state) {
+    for (auto _ : state) {
+        PlotSession session = open_plot(formula(0), calc::plot::default_image_size(2), 2);
+        benchmark::DoNotOptimize(session.image().pixels);
+    }
+}
+BENCHMARK(BM_NextGraphScale2)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief One drag motion of a few pixels: sampled again and drawn.
@@ -260,8 +290,8 @@ void BM_PanStep(benchmark::State& state) {
 BENCHMARK(BM_PanStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 /**
- * @brief Pointer motion over the plot: f at the pointer, marker and read-out
- *        over a copy of the frame.
+ * @brief Pointer motion over the plot: f at the pointer, the old marker's
+ *        pixels restored from the frame and the new marker and read-out painted.
  * @param state Benchmark state.
  */
 void BM_TraceMotion(benchmark::State& state) {
@@ -270,6 +300,7 @@ void BM_TraceMotion(benchmark::State& state) {
     double x = a.left + 10;
     for (auto _ : state) {
         benchmark::DoNotOptimize(session.trace({x, a.top + 20}));
+        benchmark::DoNotOptimize(session.image().pixels);
         x = x + 7 > a.right() ? a.left + 10 : x + 7;
     }
 }

@@ -13,7 +13,8 @@
 # Each start is timed from exec until the window is shown and its "=" key is
 # drawn; peak memory is the process's VmHWM once the window has been idle for
 # a moment. The two programs alternate, and which goes first swaps every
-# round. Runs on $DISPLAY, or on a private Xvfb when there is none.
+# round. Runs on $DISPLAY, or on a private Xvfb with openbox (when installed)
+# when there is none.
 # Needs wish8.6 (tk8.6).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,8 +27,15 @@ probe_program=$(realpath -m "${PROBE:-$here/../build/bench/startup_probe}")
 [ -x "$probe_program" ] || { echo "no start-up probe at $probe_program (build the target startup_probe)" >&2; exit 2; }
 [ -n "$wish" ] || { echo "wish8.6 is not installed (Debian package tk8.6)" >&2; exit 2; }
 
+wm_pid=""
 source "$here/display_lib.sh"
 work=$WORK
+EXTRA_CLEANUP='[ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true'
+if [ -n "$XVFB_PID" ] && command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 0.5
+fi
 
 # The window's title and a pixel of the "=" key (bottom right, left of its
 # text) with the key's colour: the last key both programs draw.
@@ -75,4 +83,4 @@ printf '%-10s %12s %12s %12s\n' "" "median (ms)" "fastest (ms)" "peak (kB)"
 printf '%-10s %12.1f %12.1f %12.0f\n' "program" "$p_ms" "$p_min" "$p_kb"
 printf '%-10s %12.1f %12.1f %12.0f\n' "wish" "$b_ms" "$b_min" "$b_kb"
 awk -v pm="$p_ms" -v bm="$b_ms" -v pn="$p_min" -v bn="$b_min" -v pk="$p_kb" -v bk="$b_kb" 'BEGIN {
-    printf "%-10s %11.2fx %11.2fx %11.2fx   (goal: time <= 1.15x)\n", "ratio", pm / bm, pn / bn, pk / bk }'
+    printf "%-10s %11.2fx %11.2fx %11.2fx   (goal: time <= 1.15x, peak <= 1.3x)\n", "ratio", pm / bm, pn / bn, pk / bk }'

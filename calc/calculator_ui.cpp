@@ -5,17 +5,22 @@
  */
 #include "calculator_ui.hpp"
 
+#include "icon.hpp"
 #include "plot_window.hpp"
 #include "tcl_call.hpp"
 #include "text.hpp"
 #include "theme.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <tk.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <mutex>
+#include <sstream>
+#include <utility>
 
 namespace calc {
 
@@ -36,12 +41,8 @@ constexpr int kHeight = 400;  ///< window height of the design, in pixels
 constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
 constexpr const char* kMessagePath = ".message";
+constexpr const char* kMarkerPath = ".more";
 constexpr const char* kKeyCommand = "::calc::key";
-/**
- * @brief Widget path of a key.
- * @param index the key's place in kKeys
- * @return its path
- */
 std::string key_path(std::size_t index) { return ".key" + std::to_string(index); }
 constexpr const char* kRefitCommand = "::calc::refit";
 constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
@@ -50,17 +51,25 @@ constexpr const char* kPreferredFont = theme::kMonoFamily;
 constexpr const char* kFallbackFont = theme::kMonoFallbackFamily;
 constexpr int kColumns = 10;
 constexpr int kKeypadRows = 4;
+constexpr int kDisplayColumns = 6;
 constexpr int kDisplayPadLeft = 10;
 constexpr int kDisplayPadRight = 2;
 constexpr int kDisplayPadY = 10;
+/** @brief Vertical padding of a keypad key: with the display's, the gap the message line sits in. */
+constexpr int kKeyPadY = 2;
 
-/** @brief Gap between the failure line and the display's right edge, in design pixels. */
+/** @brief Gap between the message line's text and the display's right edge, in design pixels. */
 constexpr int kMessageInset = 3;
-/** @brief Smallest size a failure line shrinks to when a long one would not fit the display's width. */
+/** @brief Smallest size a message line shrinks to when a long one would not fit the display's width. */
 constexpr int kMessageFontFloor = 7;
+/** @brief What stands at the display's edge where a text too long to show goes on. */
+constexpr const char* kMarkerText = "…";
 
 /** @brief Whether Tk's send command stays (for black-box automation builds only). */
 constexpr bool kKeepSend = CALC_TK_SEND;
+
+/** @brief Smallest size the display's font shrinks to for a long text: still readable. */
+constexpr int kDisplayFontFloor = 14;
 
 /**
  * @brief The window's named fonts, so a size is changed in one place and every user follows.
@@ -73,17 +82,86 @@ struct FontSpec {
 };
 constexpr FontSpec kDisplayFont{"CalcDisplay", 36, nullptr};
 constexpr FontSpec kKeyFont{"CalcKey", 18, nullptr};
-/** @brief Prose in a proportional face: a whole sentence fits under the display's text. */
+/** @brief Prose in a proportional face: a whole sentence fits under the display. */
 constexpr FontSpec kMessageFont{"CalcMessage", 9, theme::kSansFamily};
 /**
  * @brief The "⌫" key's font: the monospaced families squeeze that glyph to half
  *        the height of a letter, DejaVu Sans draws it as tall as "C".
  */
 constexpr FontSpec kBackspaceFont{"CalcBackspace", 18, theme::kSansFamily};
-constexpr std::array<FontSpec, 4> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont};
+/** @brief The marker stands beside text at the floor size and matches it. */
+constexpr FontSpec kMarkerFont{"CalcMore", kDisplayFontFloor, nullptr};
+constexpr std::array<FontSpec, 5> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont, kMarkerFont};
 
-/** @brief Smallest size the display's font shrinks to for a long text: still readable. */
-constexpr int kDisplayFontFloor = 14;
+/**
+ * @brief An option an X resource could use to run a script, to change what a
+ *        widget shows or to embed it, with the value this window means.
+ */
+struct ClosedOption {
+    const char* option;    ///< as a widget command takes it
+    const char* resource;  ///< its name in the option database
+    const char* value;
+};
+/** @brief Labels and buttons: no focus script, no image, no text but their own, never disabled. */
+constexpr ClosedOption kLabelClosed[] = {
+    {"-takefocus", "takeFocus", "0"}, {"-cursor", "cursor", ""}, {"-state", "state", "normal"},
+    {"-textvariable", "textVariable", ""}, {"-image", "image", ""}, {"-bitmap", "bitmap", ""},
+    {"-compound", "compound", "none"}, {"-underline", "underline", "-1"}, {"-wraplength", "wrapLength", "0"}};
+/** @brief Buttons besides: a held key presses once. */
+constexpr ClosedOption kButtonClosed[] = {{"-repeatdelay", "repeatDelay", "0"},
+                                          {"-repeatinterval", "repeatInterval", "0"}};
+/** @brief The display: Tk's own focus rule and cursor for an entry, every character shown as it is, no callbacks. */
+constexpr ClosedOption kEntryClosed[] = {
+    {"-takefocus", "takeFocus", ""}, {"-cursor", "cursor", "xterm"}, {"-show", "show", ""},
+    {"-validate", "validate", "none"}, {"-validatecommand", "validateCommand", ""},
+    {"-invalidcommand", "invalidCommand", ""}, {"-xscrollcommand", "xScrollCommand", ""}};
+using ClosedOptions = std::initializer_list<std::span<const ClosedOption>>;
+
+/** @brief The widget classes the window makes, with the options closed for each. */
+const struct {
+    const char* widget_class;
+    std::span<const ClosedOption> options;
+} kClosedByClass[] = {{"Label", kLabelClosed}, {"Button", kLabelClosed}, {"Button", kButtonClosed}, {"Entry", kEntryClosed}};
+
+/** @brief The closed options as words of a widget command: every widget is created with them given. */
+tcl::Splice closed(ClosedOptions groups) {
+    Tcl_Obj* words = Tcl_NewListObj(0, nullptr);
+    for (const auto group : groups) {
+        for (const ClosedOption& o : group) {
+            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.option));
+            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.value));
+        }
+    }
+    return {words};
+}
+
+/**
+ * @brief Puts the closed options into the option database above anything a
+ *        resource file or the display's database holds.
+ * @details Tk reads the database before it applies a command's arguments, so
+ *          a malformed entry there (a cursor that does not exist, say) would
+ *          fail the creation even of a widget that gives the option itself.
+ *          Those sources enter at userDefault priority; interactive is above it.
+ */
+void close_option_database(Tcl_Interp* in) {
+    for (const auto& [widget_class, options] : kClosedByClass) {
+        for (const ClosedOption& o : options) {
+            tcl::call(in, "option", "add", std::string("*") + widget_class + "." + o.resource, o.value, "interactive");
+        }
+    }
+}
+
+/**
+ * @brief Words for Tk_Init that keep the main window off the option database.
+ * @details Tk_Init creates the main window before any code of ours runs, and
+ *          takes its -use, -visual and -colormap from the database unless the
+ *          arguments give them; a -use from there would embed the calculator
+ *          into another client's window. An empty -use means none.
+ */
+Tcl_Obj* main_window_arguments() {
+    return tcl::list({tcl::obj("-use"), tcl::obj(""), tcl::obj("-visual"), tcl::obj("default"),
+                      tcl::obj("-colormap"), tcl::obj("")});
+}
 
 /**
  * @brief Screens up to this DPI keep the designed 600x400 window.
@@ -95,49 +173,127 @@ constexpr double kDesignScaling = 96.0 / 72.0;
 /** @brief Window growth comes in these steps (1.5x, 2x, ...), so the proportions stay round. */
 constexpr double kScaleStep = 0.5;
 
-/**
- * @brief How much larger than designed the window must be for the screen.
- * @param tk_scaling Tk's pixels per point
- * @return 1 on ordinary screens; otherwise the next half step at or above the
- *         growth of the point-sized fonts, so no label outgrows its key
- */
+}  // namespace
+
 double window_scale(double tk_scaling) {
     if (tk_scaling <= kPlainScreenScaling) return 1.0;
     return std::ceil(tk_scaling / kDesignScaling / kScaleStep) * kScaleStep;
 }
 
+namespace {
+
 /**
- * @brief Whether a key gets the darker operator colours.
- * @param key the key
- * @return true right of the digits, and for the punctuation keys
+ * @brief Whether fontconfig, which Tk draws its fonts through, has a font of this family.
+ * @details Asks for the one family, as a list of its fonts' family names: neither
+ *          listing every family (font families) nor matching a font that would then
+ *          be loaded (font actual) costs start-up as little.
  */
+bool family_installed(const char* family) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, static_cast<char*>(nullptr));
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    FcFontSet* fonts = pattern != nullptr && fields != nullptr ? FcFontList(nullptr, pattern, fields) : nullptr;
+    const bool found = fonts != nullptr && fonts->nfont > 0;
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    if (fields != nullptr) FcObjectSetDestroy(fields);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return found;
+}
+
 bool is_operator_coloured(const KeySpec& key) {
     static constexpr std::array<std::string_view, 5> punctuation = {".", ",", "(", ")", "!"};
     return key.column >= 6 ||
            std::find(punctuation.begin(), punctuation.end(), key.text) != punctuation.end();
 }
 
-/**
- * @brief The text without its last UTF-8 character.
- * @param text display text
- * @return text shortened by one whole character; empty stays empty
- */
-std::string without_last_character(std::string text) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
-        text.pop_back();
+/** @brief Byte offsets where the UTF-8 text's characters start. */
+std::vector<std::size_t> character_starts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
     }
-    if (!text.empty()) text.pop_back();
-    return text;
+    return starts;
+}
+
+std::string without_last_character(const std::string& text) {
+    const std::vector<std::size_t> starts = character_starts(text);
+    return starts.empty() ? text : text.substr(0, starts.back());
+}
+
+int text_width(Tcl_Interp* in, const char* font_name, const std::string& text) {
+    return std::stoi(tcl::call(in, "font", "measure", font_name, text));
+}
+
+int text_width(Tcl_Interp* in, const std::string& family, int size, const std::string& text) {
+    return std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(family), tcl::obj(size)}), text));
+}
+
+/** @brief Resizes a named font; Tk lays out every widget of the font again even when the size is the same. */
+void set_font_size(Tcl_Interp* in, const char* font_name, int size) {
+    if (tcl::call(in, "font", "configure", font_name, "-size") != std::to_string(size)) {
+        tcl::call(in, "font", "configure", font_name, "-size", size);
+    }
+}
+
+/** @brief A font size for a text in a room. */
+struct Fit {
+    int size;    ///< points
+    bool whole;  ///< whether the whole text fits at that size
+};
+
+/**
+ * @brief The largest size from @p full down to @p floor at which the text fits the room.
+ * @return that size, or the floor when the text fits at none
+ */
+Fit fit_text(Tcl_Interp* in, const std::string& family, const std::string& text, int room, int full, int floor) {
+    const int at_full = text_width(in, family, full, text);
+    if (at_full <= room) return {full, true};
+    // Text width scales almost linearly with the size; hinting may need a step either way.
+    int size = std::clamp(static_cast<int>(full * static_cast<double>(room) / at_full), floor, full - 1);
+    while (size > floor && text_width(in, family, size, text) > room) --size;
+    while (size + 1 < full && text_width(in, family, size + 1, text) <= room) ++size;
+    return {size, text_width(in, family, size, text) <= room};
+}
+
+/** @brief Whole characters at one end of a text, and their width. */
+struct Span {
+    std::size_t count;  ///< characters
+    int width;          ///< pixels
+};
+
+/**
+ * @brief The most whole characters from one end of the text that fit the room.
+ * @param starts the text's character starts (character_starts())
+ * @param from_end count from the text's end instead of its beginning
+ */
+Span characters_in_room(Tcl_Interp* in, const char* font_name, const std::string& text,
+                        const std::vector<std::size_t>& starts, int room, bool from_end) {
+    const std::size_t total = starts.size();
+    const auto width_of = [&](std::size_t n) {
+        if (n == 0) return 0;
+        return text_width(in, font_name, from_end ? text.substr(starts[total - n])
+                                                   : text.substr(0, n < total ? starts[n] : text.size()));
+    };
+    // Start from the average width, then step: a few measurements even for thousands of characters.
+    const int whole = width_of(total);
+    std::size_t n = whole <= 0 ? 0 : std::min(total, total * static_cast<std::size_t>(std::max(room, 0)) /
+                                                         static_cast<std::size_t>(whole));
+    int width = width_of(n);
+    while (n > 0 && width > room) width = width_of(--n);
+    for (int more = 0; n < total && (more = width_of(n + 1)) <= room; width = more) ++n;
+    return {n, width};
+}
+
+/** @brief The note under a result cut short: how much of it is in view. */
+std::string cut_note(const std::string& text, std::size_t shown, std::size_t total) {
+    const bool number = text.find_first_not_of("-0123456789") == std::string::npos;
+    return "Showing " + std::to_string(shown) + " of " + std::to_string(total) + (number ? " digits" : " characters") +
+           " — select and copy for all";
 }
 
 /**
  * @brief The Tcl command behind every key: the boundary of one key press.
  * @details Whatever escapes the press is reported here and the press ends;
  *          returning TCL_OK keeps Tk's background-error dialog away.
- * @param data the CalculatorUI
- * @param interp the interpreter
- * @param objc number of words
- * @param objv the command name and the key's text
  * @return TCL_OK always, TCL_ERROR only for a malformed call
  */
 int key_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -161,10 +317,6 @@ int key_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
  * @brief Handler of errors raised by event bindings (of the plot windows, say).
  * @details Reports on one line of standard error instead of Tk's error dialog,
  *          so a failing binding never blocks the program.
- * @param data the CalculatorUI
- * @param objc number of words
- * @param objv the command name, the message and the return options
- * @return TCL_OK always
  */
 int background_error_command(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     static_cast<CalculatorUI*>(data)->report(std::string("Background error: ") +
@@ -172,11 +324,7 @@ int background_error_command(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* co
     return TCL_OK;
 }
 
-/**
- * @brief Refits the display when its size becomes known or changes.
- * @param data the CalculatorUI
- * @return TCL_OK always
- */
+/** @brief The display's <Configure> binding: its size is known only once it is laid out. */
 int refit_command(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[]) {
     auto* ui = static_cast<CalculatorUI*>(data);
     try {
@@ -187,10 +335,7 @@ int refit_command(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[]) {
     return TCL_OK;
 }
 
-/**
- * @brief Readies the plot windows once the calculator is drawn and idle.
- * @param data the CalculatorUI
- */
+/** @brief Readies the plot windows once the calculator is drawn and idle. */
 void prepare_plots(ClientData data) {
     auto* ui = static_cast<CalculatorUI*>(data);
     try {
@@ -205,15 +350,10 @@ void prepare_plots(ClientData data) {
  * @brief Defers prepare_plots() by one more idle round.
  * @details Keys shown in the same batch of exposures schedule their drawing in
  *          this round; the preparation waits until all of them have drawn.
- * @param data the CalculatorUI
  */
 void prepare_plots_after_drawing(ClientData data) { Tcl_DoWhenIdle(prepare_plots, data); }
 
-/**
- * @brief The first exposure of the window's last key: the window is about to be drawn.
- * @param data the CalculatorUI
- * @param event the event
- */
+/** @brief The first exposure of the window's last key: the window is about to be drawn. */
 void first_exposure(ClientData data, XEvent* event) {
     if (event->type != Expose) return;
     auto* ui = static_cast<CalculatorUI*>(data);
@@ -225,7 +365,7 @@ void first_exposure(ClientData data, XEvent* event) {
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
-    KeyStyle s{theme::kKey, theme::kBrightText, theme::kKeyPressed, 2, 2, 2};
+    KeyStyle s{theme::kKey, theme::kBrightText, theme::kKeyPressed, 2, 2, kKeyPadY};
     if (key.column == 6) s.pad_left = 20, s.pad_right = 2;
     if (key.column == 0) s.pad_left = 10, s.pad_right = 2;
     if (key.column >= 7) s.pad_left = 2, s.pad_right = 10;
@@ -251,12 +391,19 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     static std::once_flag tcl_started;
     std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
     root.reset(Tcl_CreateInterp());
-    // The program's name gives the window its class and application name.
-    Tcl_SetVar2Ex(root.get(), "argv0", nullptr, tcl::obj(kProgramName), TCL_GLOBAL_ONLY);
-    if (Tcl_Init(root.get()) != TCL_OK || Tk_Init(root.get()) != TCL_OK) {
-        throw std::runtime_error(Tcl_GetStringResult(root.get()));
-    }
     Tcl_Interp* in = root.get();
+    // The program's name gives the window its class and application name.
+    Tcl_SetVar2Ex(in, "argv0", nullptr, tcl::obj(kProgramName), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(in, "argv", nullptr, main_window_arguments(), TCL_GLOBAL_ONLY);
+    if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {
+        throw std::runtime_error(Tcl_GetStringResult(in));
+    }
+    // Tk_Init takes no argument for this one, and it cannot change once the window exists.
+    if (tcl::call(in, ".", "cget", "-container") == "1") {
+        throw std::runtime_error("the X resource database makes the main window a container for another "
+                                 "program's window (a \"container\" resource); the calculator cannot start in it");
+    }
+    close_option_database(in);
     // Only the keys are input: another program on the display must not run code here.
     if (!kKeepSend) tcl::call(in, "rename", "send", "");
     double tk_scaling = 1.0;
@@ -265,18 +412,11 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "wm", "title", ".", kTitle);
     tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
-    tcl::call(in, ".", "configure", "-background", theme::kWindow);
+    tcl::call(in, ".", "configure", "-background", theme::kWindow, "-menu", "", "-takefocus", 0, "-cursor", "");
+    set_window_icon();
     Tcl_SetVar2Ex(in, kDisplayVar, nullptr, tcl::obj(""), TCL_GLOBAL_ONLY);
 
-    tcl::call(in, "font", "families");
-    Tcl_Obj* families = Tcl_GetObjResult(in);
-    Tcl_Obj** items = nullptr;
-    int count = 0;
-    Tcl_ListObjGetElements(nullptr, families, &count, &items);
-    font_family = kFallbackFont;
-    for (int i = 0; i < count; ++i) {
-        if (std::string_view(Tcl_GetString(items[i])) == kPreferredFont) font_family = kPreferredFont;
-    }
+    font_family = family_installed(kPreferredFont) ? kPreferredFont : kFallbackFont;
     for (const FontSpec& f : kFonts) {
         tcl::call(in, "font", "create", f.name, "-family", f.family != nullptr ? f.family : font_family.c_str(),
                   "-size", f.size);
@@ -312,32 +452,48 @@ CalculatorUI::~CalculatorUI() {
     }
 }
 
+void CalculatorUI::set_window_icon() {
+    Tcl_Interp* in = root.get();
+    std::vector<std::string> images;
+    for (const icon::Png& png : icon::window_icons()) {
+        images.push_back(tcl::call(in, "image", "create", "photo", "-format", "png", "-data", png.bytes));
+    }
+    // -default: every plot window made later carries the icon too.
+    Tcl_Obj* command = tcl::list({tcl::obj("wm"), tcl::obj("iconphoto"), tcl::obj("."), tcl::obj("-default")});
+    for (const std::string& image : images) Tcl_ListObjAppendElement(nullptr, command, tcl::obj(image));
+    tcl::call(in, tcl::Splice{command});
+    // Tk keeps its own copy of the pixels; the images would only hold memory.
+    for (const std::string& image : images) tcl::call(in, "image", "delete", image);
+}
+
 void CalculatorUI::make_display() {
     Tcl_Interp* in = root.get();
-    // Every option that holds a command is set here, so no X resource can attach code.
     tcl::call(in, "entry", kDisplayPath,
               "-textvariable", kDisplayVar,
               "-font", kDisplayFont.name,
               "-justify", "left", "-state", "readonly",
               "-readonlybackground", theme::kDisplay, "-fg", theme::kBrightText,
               "-relief", "flat", "-highlightthickness", 0,
-              "-validate", "none", "-validatecommand", "", "-invalidcommand", "", "-xscrollcommand", "",
               // A small requested width lets the ten uniform columns stay equal;
               // the grid stretches the display over its six.
-              "-width", 1);
-    tcl::call(in, "grid", kDisplayPath, "-row", 0, "-column", 0, "-columnspan", 6, "-sticky", "nsew",
+              "-width", 1, closed({kEntryClosed}));
+    tcl::call(in, "grid", kDisplayPath, "-row", 0, "-column", 0, "-columnspan", kDisplayColumns, "-sticky", "nsew",
               "-padx", tcl::list({tcl::obj(scaled(kDisplayPadLeft)), tcl::obj(scaled(kDisplayPadRight))}),
               "-pady", scaled(kDisplayPadY));
     // The row keeps the height of the full-size font, so a shrinking text never moves a key.
     const int display_height = std::stoi(tcl::call(in, "winfo", "reqheight", kDisplayPath));
     tcl::call(in, "grid", "rowconfigure", ".", 0, "-minsize", display_height + 2 * scaled(kDisplayPadY));
-    // The display's width is known once it is laid out, and only then can its text be fitted.
     tcl::call(in, "bind", kDisplayPath, "<Configure>", kRefitCommand);
 
-    // A failed press's line sits in the display's bottom right corner, over the display, moving no key.
+    // Below the display, on the window's background, clear of both the text and the keys.
     tcl::call(in, "label", kMessagePath, "-text", "", "-font", kMessageFont.name,
-              "-foreground", theme::kAmber, "-background", theme::kDisplay,
-              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0);
+              "-foreground", theme::kAmber, "-background", theme::kWindow,
+              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0,
+              closed({kLabelClosed}));
+    // Part of the display's box, beside the entry rather than over it, so it never hides a glyph.
+    tcl::call(in, "label", kMarkerPath, "-text", kMarkerText, "-font", kMarkerFont.name,
+              "-foreground", theme::kNote, "-background", theme::kDisplay,
+              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(1), "-pady", 0, closed({kLabelClosed}));
 }
 
 void CalculatorUI::make_tlacitka() {
@@ -350,9 +506,9 @@ void CalculatorUI::make_tlacitka() {
                   "-font", key.text == "⌫" ? kBackspaceFont.name : kKeyFont.name,
                   "-background", st.background, "-foreground", st.foreground,
                   "-activebackground", st.active_background, "-activeforeground", st.foreground,
-                  "-relief", "flat", "-borderwidth", 0,
-                  "-highlightthickness", 0, "-takefocus", 0,
-                  "-command", tcl::list({tcl::obj(kKeyCommand), tcl::obj(key.text)}));
+                  "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
+                  "-command", tcl::list({tcl::obj(kKeyCommand), tcl::obj(key.text)}),
+                  closed({kLabelClosed, kButtonClosed}));
         tcl::call(in, "grid", path, "-row", key.row, "-column", key.column,
                   "-rowspan", 1, "-columnspan", key.column_span, "-sticky", "nsew",
                   "-padx", tcl::list({tcl::obj(scaled(st.pad_left)), tcl::obj(scaled(st.pad_right))}),
@@ -372,7 +528,7 @@ void CalculatorUI::run() {
 
 void CalculatorUI::on_click(const std::string& txt) {
     const std::string current = display_text();
-    show_message("");  // a failure line lasts until the next key press
+    show_message("");  // a message line lasts until the next key press
     if (txt == "C") {
         show_text("", true);
     } else if (txt == "⌫") {
@@ -398,7 +554,18 @@ void CalculatorUI::set_display(const std::string& text) {
 void CalculatorUI::show_text(const std::string& text, bool show_end) {
     Tcl_SetVar2Ex(root.get(), kDisplayVar, nullptr, tcl::obj(text), TCL_GLOBAL_ONLY);
     show_end_ = show_end;
+    // A result says when it is cut short; typing shows its own end, which is enough.
+    note_wanted_ = !show_end;
     refit_display();
+}
+
+int CalculatorUI::display_box_width() const {
+    Tcl_Interp* in = root.get();
+    // The cells' width, not the entry's: that shrinks while the marker stands beside it.
+    std::istringstream box(tcl::call(in, "grid", "bbox", ".", 0, 0, kDisplayColumns - 1, 0));
+    int x = 0, y = 0, width = 0;
+    box >> x >> y >> width;
+    return width - scaled(kDisplayPadLeft) - scaled(kDisplayPadRight);
 }
 
 void CalculatorUI::refit_display() {
@@ -407,46 +574,95 @@ void CalculatorUI::refit_display() {
     const int inset = std::stoi(tcl::call(in, kDisplayPath, "cget", "-borderwidth")) +
                       std::stoi(tcl::call(in, kDisplayPath, "cget", "-highlightthickness"));
     // One pixel on each side for the insertion cursor's room, which the entry keeps.
-    const int room = std::stoi(tcl::call(in, "winfo", "width", kDisplayPath)) - 2 * inset - 2;
-    const auto width_at = [&](int size) {
-        return std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(font_family), tcl::obj(size)}), text));
-    };
-    int size = kDisplayFont.size;
+    const int room = display_box_width() - 2 * inset - 2;
     // Before the display is laid out its width is unknown: the <Configure> binding fits it then.
-    if (room > 0 && !text.empty()) {
-        const int full = width_at(size);
-        if (full > room) {
-            // Text width scales almost linearly with the size; hinting may need a step either way.
-            size = std::clamp(static_cast<int>(kDisplayFont.size * static_cast<double>(room) / full),
-                              kDisplayFontFloor, kDisplayFont.size - 1);
-            while (size > kDisplayFontFloor && width_at(size) > room) --size;
-            while (size + 1 < kDisplayFont.size && width_at(size + 1) <= room) ++size;
+    const bool laid_out = room > 0;
+    Fit fit{kDisplayFont.size, true};
+    if (laid_out && !text.empty()) fit = fit_text(in, font_family, text, room, kDisplayFont.size, kDisplayFontFloor);
+    set_font_size(in, kDisplayFont.name, fit.size);
+    Span shown{0, 0};
+    std::size_t total = 0;
+    if (laid_out) {
+        marker_ = Marker::Off;
+        marker_width_ = 0;
+        if (!fit.whole) {
+            const std::vector<std::size_t> starts = character_starts(text);
+            total = starts.size();
+            const int marker = std::stoi(tcl::call(in, "winfo", "reqwidth", kMarkerPath));
+            shown = characters_in_room(in, kDisplayFont.name, text, starts, room - marker, show_end_);
+            // The marker takes what the whole characters leave: no glyph shows cut in
+            // half, where a clipped 8 could read as a 3. The entry draws its text
+            // one pixel in from its border and up to the other border.
+            marker_width_ = room - shown.width + 1;
+            marker_ = show_end_ ? Marker::Before : Marker::After;
         }
-    }
-    if (tcl::call(in, "font", "configure", kDisplayFont.name, "-size") != std::to_string(size)) {
-        tcl::call(in, "font", "configure", kDisplayFont.name, "-size", size);
+        lay_out_display_row();
     }
     tcl::call(in, kDisplayPath, "xview", "moveto", show_end_ ? 1.0 : 0.0);
+
+    // A failure line said by the same press outranks the note.
+    if (!note_wanted_ || !laid_out || line_is_failure_) return;
+    show_line(fit.whole ? "" : cut_note(text, shown.count, total), theme::kNote);
 }
 
 void CalculatorUI::show_message(const std::string& text) {
+    note_wanted_ = false;
+    line_is_failure_ = !text.empty();
+    show_line(text, theme::kAmber);
+}
+
+void CalculatorUI::show_line(const std::string& text, theme::Colour colour) {
     Tcl_Interp* in = root.get();
-    if (text.empty()) {
+    line_shown_ = !text.empty();
+    if (!line_shown_) {
+        lift_ = 0;
+        lay_out_display_row();
+        return;
+    }
+    const int room = display_box_width() - 2 * scaled(kMessageInset);
+    const Fit fit = fit_text(in, kMessageFont.family, text, room, kMessageFont.size, kMessageFontFloor);
+    set_font_size(in, kMessageFont.name, fit.size);
+    tcl::call(in, kMessagePath, "configure", "-text", text, "-foreground", colour);
+    // The line sits in the gap between the display and the keys. Where it is taller
+    // than the gap the display rises by the difference while the line shows: its
+    // text stays whole and unhidden, and no key moves.
+    const int gap = scaled(kDisplayPadY) + scaled(kKeyPadY);
+    const int height = std::stoi(tcl::call(in, "winfo", "reqheight", kMessagePath));
+    lift_ = std::clamp(height - gap, 0, scaled(kDisplayPadY));
+    lay_out_display_row();
+}
+
+void CalculatorUI::lay_out_display_row() {
+    Tcl_Interp* in = root.get();
+    const int marker = marker_ == Marker::Off ? 0 : marker_width_;
+    // Moving the display makes Tk refit it, which lays the row out again: only a change may move it.
+    if (marker_ != laid_marker_ || marker_width_ != laid_marker_width_ || lift_ != laid_lift_) {
+        laid_marker_ = marker_;
+        laid_marker_width_ = marker_width_;
+        laid_lift_ = lift_;
+        const int left = scaled(kDisplayPadLeft) + (marker_ == Marker::Before ? marker : 0);
+        const int right = scaled(kDisplayPadRight) + (marker_ == Marker::After ? marker : 0);
+        const int pad = scaled(kDisplayPadY);
+        tcl::call(in, "grid", "configure", kDisplayPath, "-padx", tcl::list({tcl::obj(left), tcl::obj(right)}),
+                  "-pady", lift_ == 0 ? tcl::obj(pad) : tcl::list({tcl::obj(pad - lift_), tcl::obj(pad + lift_)}));
+        if (marker_ == Marker::Off) {
+            tcl::call(in, "place", "forget", kMarkerPath);
+        } else {
+            // Against the text, on the display's outer edge, its border included.
+            const bool after = marker_ == Marker::After;
+            tcl::call(in, kMarkerPath, "configure", "-anchor", after ? "w" : "e");
+            tcl::call(in, "place", kMarkerPath, "-in", kDisplayPath, "-bordermode", "outside",
+                      "-relx", after ? 1.0 : 0.0, "-rely", 0.0, "-width", marker, "-relheight", 1.0,
+                      "-anchor", after ? "nw" : "ne");
+        }
+    }
+    if (!line_shown_) {
         tcl::call(in, "place", "forget", kMessagePath);
         return;
     }
-    // The line sits under the display text's baseline, at the right, and never wider than the display.
-    const int room = std::stoi(tcl::call(in, "winfo", "width", kDisplayPath)) - 4 * scaled(kMessageInset);
-    int size = kMessageFont.size;
-    while (size > kMessageFontFloor &&
-           std::stoi(tcl::call(in, "font", "measure", tcl::list({tcl::obj(kMessageFont.family), tcl::obj(size)}),
-                               text)) > room) {
-        --size;
-    }
-    tcl::call(in, "font", "configure", kMessageFont.name, "-size", size);
-    tcl::call(in, kMessagePath, "configure", "-text", text);
-    tcl::call(in, "place", kMessagePath, "-in", kDisplayPath, "-relx", 1.0, "-rely", 1.0,
-              "-x", -scaled(kMessageInset), "-y", -scaled(1), "-anchor", "se");
+    // Right-aligned with the display's box, the marker included.
+    tcl::call(in, "place", kMessagePath, "-in", kDisplayPath, "-bordermode", "outside", "-relx", 1.0, "-rely", 1.0,
+              "-x", marker_ == Marker::After ? marker : 0, "-y", 0, "-anchor", "ne");
 }
 
 std::string CalculatorUI::message_text() const {

@@ -57,6 +57,14 @@ extern const KeySpec kKeys[25];
 KeyStyle key_style(const KeySpec& key);
 
 /**
+ * @brief How much larger than designed the program's windows are drawn for the screen.
+ * @param tk_scaling Tk's pixels per point
+ * @return 1 on ordinary screens; otherwise the next half step (1.5, 2, ...) at or
+ *         above the growth of the point-sized fonts, so no label outgrows its key
+ */
+double window_scale(double tk_scaling);
+
+/**
  * @brief The calculator window, owning its Tk interpreter and every widget.
  * @details Only one thread touches it. Results set by the backend stay in the
  *          display and are edited like any other text.
@@ -92,19 +100,24 @@ public:
     /**
      * @brief Sets the display text and shows as much of it as fits, from its beginning.
      * @details The display's font shrinks, down to a readable floor, until the
-     *          whole text fits; a text too long even then shows its beginning.
+     *          whole text fits. A text too long even then shows its beginning,
+     *          a marker at the display's edge where it is cut and, until the next
+     *          key press, a line saying how much of it is in view; the display
+     *          still holds all of it for selecting and copying.
      * @param text the new text
      */
     void set_display(const std::string& text);
 
     /**
-     * @brief Shows one short line about a failed press in the display's row.
-     * @details The display text stays as it is; the line goes away at the next key press.
+     * @brief Shows one short line about a failed press under the display.
+     * @details The display text stays as it is and the line never covers it nor
+     *          moves a key; it goes away at the next key press. An empty text
+     *          takes the line away.
      * @param text the line, for a person
      */
     void show_message(const std::string& text);
 
-    /** @brief The failure line shown now. @return its text, or "" when none is shown */
+    /** @brief The line under the display now (a failure or a note). @return its text, or "" when none is shown */
     std::string message_text() const;
 
     /** @brief How much larger than the designed 600x400 the window was made for the screen's DPI. @return 1, 1.5, 2, ... */
@@ -141,26 +154,34 @@ public:
      * @brief Fits the display's font to its text again and moves its view.
      * @details Tk calls this when the display's size becomes known; a text
      *          too long at the smallest size shows the end it showed before
-     *          (its end while typing, its beginning after a result).
+     *          (its end while typing, its beginning after a result), with the
+     *          marker on the side where it goes on.
      */
     void refit_display();
 
 private:
+    /** @brief Which side of the display the text goes on past what is shown. */
+    enum class Marker { Off, Before, After };
+
     void make_display();
     void make_tlacitka();
+    void set_window_icon();
 
     /**
-     * @brief Sets the display text, then fits and moves the view.
-     * @param text the new text
      * @param show_end true to keep the text's end in view (typing), false for its beginning (a result)
      */
     void show_text(const std::string& text, bool show_end);
 
-    /**
-     * @brief A length in pixels of the 600x400 design, grown with the window.
-     * @param pixels the length at scale 1
-     * @return the length at this window's scale
-     */
+    /** @brief Puts a line under the display, or takes it away when @p text is empty. */
+    void show_line(const std::string& text, theme::Colour colour);
+
+    /** @brief Places the display, its marker and the line under it as marker_ and lift_ say. */
+    void lay_out_display_row();
+
+    /** @brief Width of the display's box, marker included, once the window is laid out; 0 or less before. */
+    int display_box_width() const;
+
+    /** @brief A length in pixels of the 600x400 design, grown with the window. */
     int scaled(int pixels) const;
 
     /** @brief Deletes the interpreter when the window goes. */
@@ -174,6 +195,15 @@ private:
     std::string font_family;  ///< "Consolas", or its fallback where that is missing
     double scale_ = 1.0;      ///< window size over the design's, from the screen's DPI
     bool show_end_ = true;    ///< which end of a too long text the display shows
+    bool note_wanted_ = false;      ///< the text is a result, which says when it is cut short
+    bool line_shown_ = false;       ///< a line is under the display
+    bool line_is_failure_ = false;  ///< that line says why a press failed
+    Marker marker_ = Marker::Off;   ///< where the text goes on past the display's edge
+    int marker_width_ = 0;          ///< the marker's width, which ends the display at a whole character
+    int lift_ = 0;                  ///< pixels the display rises by to make room for the line
+    Marker laid_marker_ = Marker::Off;  ///< marker_ as the grid has it now
+    int laid_marker_width_ = 0;         ///< marker_width_ as the grid has it now
+    int laid_lift_ = 0;                 ///< lift_ as the grid has it now
 };
 
 }  // namespace calc

@@ -1,31 +1,40 @@
 /**
  * @file plot_window.cpp
- * @brief The plot window: a toplevel with the plot's image, a status line with
- *        the trace read-out and a "Reset view" button.
+ * @brief The plot window: a toplevel with the plot area, the trace read-out
+ *        and a "Reset view" button.
  * @details Tk events become calls on the window's PlotSession through one Tcl
- *          command per window, built from object lists; the session redraws
- *          into its own buffer and the window copies that into a photo image.
+ *          command per window, built from object lists. The plot area is a bare
+ *          Tk window that no widget class draws into: cairo paints the frame
+ *          into a pixmap on the X server and the overlay (trace marker, rubber
+ *          band) over a copy of it in a second one, which an exposure copies
+ *          to the window. Pointer motion repaints only where the overlay was
+ *          and is.
  *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
- *          first view. + and -: zoom; arrows: pan.
+ *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
  */
 #include "plot_window.hpp"
 
+#include "calculator_ui.hpp"
 #include "plot_desktop.hpp"
 #include "plot_placement.hpp"
-#include "plot_renderer.hpp"
+#include "plot_layout.hpp"
+#include "plot_paint.hpp"
 #include "plot_session.hpp"
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
 
+#include <cairo-xlib.h>
+#include <cairo.h>
 #include <tk.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -33,14 +42,12 @@
 namespace calc {
 namespace {
 
-/** @brief The hidden one-pixel image that keeps the photo colour table of the calculator's screen. */
-constexpr const char* kColourKeeperPhoto = "calc_plot_colours";
-/** @brief The unmapped widget that shows kColourKeeperPhoto, which is what makes the table. */
-constexpr const char* kColourKeeperPath = ".plotcolours";
 /** @brief Key of the interpreter's table of open plot windows. */
 constexpr const char* kRegistryKey = "calc-plot-windows";
 /** @brief Class of every window of the program, so desktops group them with the calculator. */
 constexpr const char* kWindowClass = "Orlek-calc";
+/** @brief Class of the plot area, for its bindings. */
+constexpr const char* kAreaClass = "OrlekPlotArea";
 /** @brief Starts the window manager's title; the whole formula follows. */
 constexpr std::string_view kWindowTitlePrefix = "Graph: ";
 // The status line and the button look like the calculator around them.
@@ -53,8 +60,49 @@ constexpr const char* kResetLabel = "Reset view";
 /** @brief Shift's bit in the state of a pointer event. */
 constexpr int kShiftMask = ShiftMask;
 
+/** @brief A font of the plot windows, opened once for the whole run. */
+struct FontSpec {
+    const char* name;    ///< Tk's name for the font
+    int points;          ///< size in points, so it keeps its physical size on any screen
+    const char* family;  ///< family
+};
+constexpr std::array<FontSpec, 2> kFonts{{
+    {"CalcPlotReadout", 9, theme::kMonoFallbackFamily},
+    {"CalcPlotButton", 9, theme::kSansFamily},
+}};
+constexpr const char* kReadoutFont = kFonts[0].name;
+constexpr const char* kButtonFont = kFonts[1].name;
+
+// Lengths of the status line at the design's scale, in pixels.
+constexpr int kReadoutPadX = 8;
+constexpr int kButtonPadX = 10;
+constexpr int kButtonMarginX = 6;
+constexpr int kButtonMarginY = 4;
+
 /** @brief What a drag with a button held does. */
 enum class DragMode { Idle, Pan, Band };
+
+/** @brief A rectangle of whole pixels in the plot area. */
+struct Box {
+    int x;  ///< left
+    int y;  ///< top
+    int w;  ///< width
+    int h;  ///< height
+
+    /** @brief The whole pixels a rectangle touches. @param r the rectangle @return the box */
+    static Box around(const plot::PixelRect& r) {
+        const int left = static_cast<int>(std::floor(r.left));
+        const int top = static_cast<int>(std::floor(r.top));
+        return {left, top, static_cast<int>(std::ceil(r.right())) - left,
+                static_cast<int>(std::ceil(r.bottom())) - top};
+    }
+    /** @brief This box cut to a w x h image. @param iw image width @param ih image height @return the box */
+    Box within(int iw, int ih) const {
+        const int left = std::clamp(x, 0, iw);
+        const int top = std::clamp(y, 0, ih);
+        return {left, top, std::clamp(x + w, 0, iw) - left, std::clamp(y + h, 0, ih) - top};
+    }
+};
 
 class PlotWindow;
 
@@ -76,8 +124,12 @@ plot::Point pixel(double x, double y) { return {x + 0.5, y + 0.5}; }
  */
 int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-/** @brief The open plot windows of one interpreter, by toplevel path. */
-using Registry = std::map<std::string, std::unique_ptr<PlotWindow>>;
+/** @brief The open plot windows of one interpreter and what they share for the whole run. */
+struct Registry {
+    std::map<std::string, std::unique_ptr<PlotWindow>> windows;  ///< by toplevel path
+    std::vector<Tk_Font> fonts;                                   ///< kFonts, held open
+    Tk_Window main = nullptr;                                     ///< whose destruction lets the fonts go
+};
 
 /**
  * @brief Frees the registry when the interpreter goes.
@@ -100,6 +152,46 @@ Registry& registry(Tcl_Interp* interp) {
 }
 
 /**
+ * @brief Lets the fonts go with the main window, while its display is still open.
+ * @param data the Registry
+ * @param event the structure event
+ */
+void release_fonts(ClientData data, XEvent* event) {
+    if (event->type != DestroyNotify) return;
+    auto* table = static_cast<Registry*>(data);
+    for (Tk_Font font : table->fonts) Tk_FreeFont(font);
+    table->fonts.clear();
+    table->main = nullptr;
+}
+
+/**
+ * @brief Creates the plot windows' named fonts and keeps them open for the run.
+ * @details Tk closes a font when its last user goes; every plot window would
+ *          otherwise open its fonts again, which costs more than the rest of
+ *          building it.
+ * @param interp the interpreter, with its main window
+ */
+void hold_fonts(Tcl_Interp* interp) {
+    Registry& table = registry(interp);
+    Tk_Window main = Tk_MainWindow(interp);
+    if (!table.fonts.empty() || main == nullptr) return;
+    for (const FontSpec& spec : kFonts) {
+        if (tcl::try_call(interp, "font", "configure", spec.name) != TCL_OK) {
+            tcl::call(interp, "font", "create", spec.name, "-family", spec.family, "-size", spec.points);
+        }
+        Tcl_Obj* name = tcl::obj(spec.name);
+        Tcl_IncrRefCount(name);
+        Tk_Font font = Tk_AllocFontFromObj(interp, main, name);
+        Tcl_DecrRefCount(name);
+        if (font == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp));
+        table.fonts.push_back(font);
+    }
+    table.main = main;
+    Tk_CreateEventHandler(main, StructureNotifyMask, release_fonts, &table);
+    Tcl_ResetResult(interp);
+}
+
+/**
  * @brief A number not used before for a window path in this process.
  * @return the number
  */
@@ -109,92 +201,113 @@ unsigned next_window_number() {
 }
 
 /**
- * @brief One plot window: its widgets, its photo, its Tcl command and its session.
+ * @brief One plot window: its widgets, its pixmap, its Tcl command and its session.
  * @details Owned by the interpreter's registry; destroying the toplevel (the
- *          user closing it, or the calculator going) removes the window's
- *          command and photo and then the object itself.
+ *          user closing it, or the calculator going) gives back the X
+ *          resources at once, then removes the command and the object itself.
  */
 class PlotWindow {
 public:
     /**
-     * @brief Draws the first view and builds the window around it (not yet shown).
+     * @brief Draws the first view for a window of the screen's scale (not yet shown).
      * @param interp the interpreter
-     * @param number the window's number, for its path, command and photo names
+     * @param number the window's number, for its path and command
+     * @param scale the window's growth for the screen
      * @param formula the formula as typed
      * @param f the formula at any x
      * @param xs the first samples
      * @param ys the values there
-     * @exception std::runtime_error when Tk fails; whatever @p f throws
+     * @exception std::runtime_error when drawing fails; whatever @p f throws
      */
-    PlotWindow(Tcl_Interp* interp, unsigned number, const std::string& formula, const plot::PlotFunction& f,
-               const std::vector<double>& xs, const std::vector<double>& ys)
+    PlotWindow(Tcl_Interp* interp, unsigned number, double scale, const std::string& formula,
+               const plot::PlotFunction& f, const std::vector<double>& xs, const std::vector<double>& ys)
         : interp_(interp),
           top_(".plot" + std::to_string(number)),
-          image_(top_ + ".image"),
-          readout_(top_ + ".bar.readout"),
-          photo_name_("calc_plot" + std::to_string(number)),
+          area_(top_ + ".area"),
+          readout_(top_ + ".readout"),
+          reset_(top_ + ".reset"),
           command_("::calc::plot" + std::to_string(number)),
-          session_(formula, f, xs, ys) {}
+          scale_(scale),
+          session_(formula, f, xs, ys, plot::default_image_size(scale).width, plot::default_image_size(scale).height,
+                   scale) {}
 
     PlotWindow(const PlotWindow&) = delete;
     PlotWindow& operator=(const PlotWindow&) = delete;
 
-    /** @brief Undoes what build() made that the toplevel's destruction does not. */
+    /** @brief Undoes what build() made that the toplevel's destruction has not. */
     ~PlotWindow() {
         Tcl_CancelIdleCall(forget, this);
+        Tcl_CancelIdleCall(idle_update, this);
+        if (area_win_ != nullptr) {
+            Tk_DeleteEventHandler(area_win_, kAreaEvents, area_event, this);
+            release_drawing();
+        }
+        if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, destroyed, this);
         if (command_made_) Tcl_DeleteCommand(interp_, command_.c_str());
-        if (photo_made_) delete_photo();
     }
 
     /** @brief Lets go of the interpreter, which is being deleted and takes everything with it. */
-    void abandon() { command_made_ = photo_made_ = false; }
+    void abandon() { command_made_ = false; }
 
     /** @brief The toplevel's path. @return it */
     const std::string& path() const { return top_; }
 
     /**
-     * @brief Creates the widgets, bindings and photo, and shows the first image.
+     * @brief Creates the widgets and bindings and draws the first frame into the pixmap.
      * @param title the window manager's title
-     * @exception std::runtime_error when Tk fails
+     * @exception std::runtime_error when Tk or the X server fails
      */
     void build(const std::string& title) {
         Tcl_CreateObjCommand(interp_, command_.c_str(), window_command, this, nullptr);
         command_made_ = true;
-        // Withdrawn until placed, so it never flashes over the calculator.
-        tcl::call(interp_, "toplevel", top_, "-class", kWindowClass, "-background", kBackground);
+        // Every option a resource could use to run a script, embed the window or
+        // change what it shows is given here; toplevel's -use, -container,
+        // -screen, -visual and -colormap are read only at creation. Withdrawn
+        // until placed, so it never flashes over the calculator.
+        tcl::call(interp_, "toplevel", top_, "-use", "", "-container", 0, "-screen", "", "-visual", "", "-colormap",
+                  "", "-class", kWindowClass, "-menu", "", "-background", kBackground, "-borderwidth", 0, "-relief",
+                  "flat", "-cursor", "", "-width", 0, "-height", 0, "-highlightthickness", 0,
+                  "-highlightbackground", kBackground, "-highlightcolor", kBackground, "-padx", 0, "-pady", 0,
+                  "-takefocus", 0);
         tcl::call(interp_, "wm", "withdraw", top_);
         tcl::call(interp_, "wm", "title", top_, title);
-        tcl::call(interp_, "image", "create", "photo", photo_name_);
-        photo_made_ = true;
-        photo_ = Tk_FindPhoto(interp_, photo_name_.c_str());
-        if (photo_ == nullptr) throw std::runtime_error("plot window: no photo image");
+        top_win_ = window(top_);
+        Tk_CreateEventHandler(top_win_, StructureNotifyMask, destroyed, this);
 
-        // Every option that holds a command is set, so no X resource can attach code.
-        tcl::call(interp_, "label", image_, "-image", photo_name_, "-borderwidth", 0, "-highlightthickness", 0,
-                  "-padx", 0, "-pady", 0, "-background", kBackground);
-        const std::string bar = top_ + ".bar";
-        tcl::call(interp_, "frame", bar, "-background", kBackground);
-        tcl::call(interp_, "label", readout_, "-text", "", "-anchor", "w", "-font", "TkFixedFont",
-                  "-background", kBackground, "-foreground", kTextColour);
-        tcl::call(interp_, "button", bar + ".reset", "-text", kResetLabel, "-command", word_list({"reset"}),
-                  "-background", kButtonColour, "-foreground", kTextColour, "-activebackground",
-                  kButtonPressedColour, "-activeforeground", kTextColour, "-highlightthickness", 0, "-relief",
-                  "flat", "-borderwidth", 0, "-takefocus", 0, "-padx", 10);
-        tcl::call(interp_, "pack", bar, "-side", "bottom", "-fill", "x");
-        tcl::call(interp_, "pack", bar + ".reset", "-side", "right", "-padx", 6, "-pady", 4);
-        tcl::call(interp_, "pack", readout_, "-side", "left", "-padx", 8, "-fill", "x", "-expand", 1);
-        tcl::call(interp_, "pack", image_, "-side", "top", "-fill", "both", "-expand", 1);
+        // No widget class: Tk neither draws into it nor reads a resource for it
+        // (every frame reads "use" from the option database, whatever it is given).
+        area_win_ = Tk_CreateWindowFromPath(interp_, Tk_MainWindow(interp_), area_.c_str(), nullptr);
+        if (area_win_ == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
+        Tk_SetClass(area_win_, kAreaClass);
+        Tk_GeometryRequest(area_win_, session_.frame().width, session_.frame().height);
+        Tk_CreateEventHandler(area_win_, kAreaEvents, area_event, this);
+
+        label_like("label", readout_, kReadoutFont);
+        label_like("button", reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center", "-command",
+                   word_list({"reset"}), "-default", "disabled", "-overrelief", "", "-repeatdelay", 0,
+                   "-repeatinterval", 0, "-background", kButtonColour, "-activebackground", kButtonPressedColour,
+                   "-padx", plot::scaled_pixels(kButtonPadX, scale_));
+        tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
+        tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",
+                  plot::scaled_pixels(kReadoutPadX, scale_));
+        tcl::call(interp_, "grid", reset_, "-row", 1, "-column", 1, "-padx",
+                  plot::scaled_pixels(kButtonMarginX, scale_), "-pady", plot::scaled_pixels(kButtonMarginY, scale_));
+        tcl::call(interp_, "grid", "rowconfigure", top_, 0, "-weight", 1);
+        tcl::call(interp_, "grid", "columnconfigure", top_, 0, "-weight", 1);
         bind_events();
-        put_image();
 
-        // Smallest size: the smallest image the plot draws, with the status line below it.
         tcl::call(interp_, "update", "idletasks");
-        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", bar));
-        tcl::call(interp_, "wm", "minsize", top_, plot::kMinWidth, plot::kMinHeight + bar_height);
+        Tk_MakeWindowExist(area_win_);
+        display_ = Tk_Display(area_win_);
+        XGCValues values{};
+        values.graphics_exposures = False;
+        gc_ = Tk_GetGC(area_win_, GCGraphicsExposures, &values);
+        redraw();
 
-        Tk_Window tkwin = Tk_NameToWindow(interp_, top_.c_str(), Tk_MainWindow(interp_));
-        if (tkwin == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
-        Tk_CreateEventHandler(tkwin, StructureNotifyMask, destroyed, this);
+        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
+        least_width_ = plot::min_image_size(scale_).width;
+        least_height_ = plot::min_image_size(scale_).height + bar_height;
+        tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
     /**
@@ -202,52 +315,42 @@ public:
      * @param already_open how many plot windows were open before this one
      */
     void show(int already_open) {
-        const auto number = [&](const char* what) { return std::stoi(tcl::call(interp_, "winfo", what, top_)); };
-        plot::WindowSize minimum{};
-        std::istringstream(tcl::call(interp_, "wm", "minsize", top_)) >> minimum.width >> minimum.height;
-        const PlotDesktop d = plot_desktop(interp_);
-        const plot::PlotPlacement place = plot::place_plot_window(
-            d.desktop, {{number("reqwidth"), number("reqheight")}, minimum, d.plot_frame}, already_open);
-        // With a position Tk asks for the frame's corner to go there, decorations outside the size.
-        tcl::call(interp_, "wm", "geometry", top_,
-                  std::to_string(place.window.width) + "x" + std::to_string(place.window.height) + "+" +
-                      std::to_string(place.frame.x) + "+" + std::to_string(place.frame.y));
+        tcl::call(interp_, "wm", "geometry", top_, place(already_open));
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
     }
 
     /** @brief What the window shows, for tests. @return its state */
     PlotWindowState state() const {
-        PlotWindowState s{session_.view(), session_.home(), "", "", session_.plot_area(), session_.image().width,
-                          session_.image().height};
-        for (const plot::LabelBox& label : session_.renderer().frame().labels) {
+        PlotWindowState s{session_.view(),         session_.home(),     "", "", session_.plot_area(),
+                          session_.frame().width,  session_.frame().height, pixmap_width_, pixmap_height_,
+                          shown_damage_.has_value() && session_.overlay().marker.has_value(), frames_, scale_};
+        for (const plot::LabelBox& label : session_.frame().labels) {
             if (label.role == plot::LabelRole::Title) s.title = label.text;
         }
         s.readout = tcl::call(interp_, readout_, "cget", "-text");
         return s;
     }
 
-    /** @brief The image's widget has a new size. @param width its width @param height its height */
-    void on_resize(double width, double height) {
-        const plot::PlotImage img = session_.image();
-        if (static_cast<int>(width) == img.width && static_cast<int>(height) == img.height) return;
-        session_.resize(static_cast<int>(width), static_cast<int>(height));
-        view_changed();
-    }
-
-    /** @brief Wheel notches at the pointer. @param at the pointer @param notches up is positive */
+    /**
+     * @brief Wheel notches at the pointer, merged with any not yet shown.
+     * @param at the pointer
+     * @param notches up is positive
+     */
     void on_wheel(plot::Point at, double notches) {
         pointer_ = at;
-        session_.wheel(at, notches);
-        view_changed();
+        pending_.notches += notches;
+        pending_.wheel_at = at;
+        schedule();
     }
 
     /**
-     * @brief A button went down over the image.
+     * @brief A button went down over the plot area.
      * @param at where
      * @param mode pan (left button) or rubber band (right button, or the left with Shift)
      */
     void on_press(plot::Point at, DragMode mode) {
+        catch_up();
         drag_ = session_.has_plot() && session_.plot_area().contains(at) ? mode : DragMode::Idle;
         drag_start_ = drag_last_ = at;
     }
@@ -256,57 +359,136 @@ public:
     void on_drag(plot::Point at) {
         pointer_ = at;
         if (drag_ == DragMode::Pan) {
-            session_.drag(at.x - drag_last_.x, at.y - drag_last_.y);
+            pending_.dx += at.x - drag_last_.x;
+            pending_.dy += at.y - drag_last_.y;
             drag_last_ = at;
-            view_changed();
+            schedule();
         } else if (drag_ == DragMode::Band) {
+            catch_up();
             session_.set_band(plot::Band{drag_start_, at});
-            put_image();
+            retrace();
+            show_overlay();
         }
     }
 
     /** @brief The button went up: a rubber band zooms to its rectangle. @param at where */
     void on_release(plot::Point at) {
+        catch_up();
         const DragMode mode = std::exchange(drag_, DragMode::Idle);
-        if (mode == DragMode::Band) {
-            if (!session_.zoom_to_band(drag_start_, at)) session_.set_band(std::nullopt);
+        if (mode != DragMode::Band) return;
+        if (session_.zoom_to_band(drag_start_, at)) {
             view_changed();
+        } else {
+            session_.set_band(std::nullopt);
+            show_overlay();
         }
     }
 
-    /** @brief The pointer moved over the image. @param at where */
+    /** @brief The pointer moved over the plot area, or came in. @param at where */
     void on_motion(plot::Point at) {
         pointer_ = at;
+        // A view change waiting to be drawn traces at the pointer when it is drawn.
+        if (scheduled_) return;
         retrace();
-        put_image();
+        show_overlay();
     }
 
-    /** @brief The pointer left the image. */
+    /** @brief The pointer left the plot area. */
     void on_leave() {
         pointer_.reset();
         session_.end_trace();
         show_readout("");
-        put_image();
+        show_overlay();
     }
 
     /** @brief Back to the first view. */
     void on_reset() {
+        catch_up();
         session_.reset();
         view_changed();
     }
 
     /** @brief One keyboard step of zoom or pan. @param key the step */
     void on_key(plot::PlotKey key) {
+        catch_up();
         session_.key(key);
         view_changed();
     }
 
+    /** @brief Closes the window. */
+    void on_close() { tcl::call(interp_, "destroy", top_); }
+
 private:
+    /** @brief The plot area's X events handled in C: drawing, size and crossings. */
+    static constexpr long kAreaEvents = ExposureMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
+
     /** @brief An event's binding: the event, the subcommand and the fields Tk substitutes. */
     struct Binding {
-        const char* event;                       ///< Tk's event pattern
+        const char* event;                        ///< Tk's event pattern
         std::initializer_list<const char*> words; ///< the subcommand and its % fields
     };
+
+    /** @brief View changes waiting for the next idle moment, merged. */
+    struct Pending {
+        std::optional<std::pair<int, int>> size;  ///< the plot area's new size
+        double notches = 0;                       ///< wheel notches
+        plot::Point wheel_at{};                   ///< where the last notch was
+        double dx = 0;                            ///< pan to the right
+        double dy = 0;                            ///< pan downwards
+    };
+
+    /** @brief A number Tk's winfo gives. @param what the query @param path the window @return it */
+    int number(const char* what, const std::string& path) const {
+        return std::stoi(tcl::call(interp_, "winfo", what, path));
+    }
+
+    /** @brief A window by path. @param path its path @return it @exception std::runtime_error when there is none */
+    Tk_Window window(const std::string& path) const {
+        Tk_Window tkwin = Tk_NameToWindow(interp_, path.c_str(), Tk_MainWindow(interp_));
+        if (tkwin == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
+        return tkwin;
+    }
+
+    /**
+     * @brief Makes a label or button with every option given, so no resource sets one.
+     * @param kind "label" or "button"
+     * @param path its path
+     * @param font its named font
+     * @param more further options, overriding these
+     */
+    template <class... More>
+    void label_like(const char* kind, const std::string& path, const char* font, More&&... more) {
+        tcl::call(interp_, kind, path, "-activebackground", kBackground, "-activeforeground", kTextColour, "-anchor",
+                  "w", "-background", kBackground, "-bitmap", "", "-borderwidth", 0, "-compound", "none", "-cursor",
+                  "", "-disabledforeground", kTextColour, "-font", font, "-foreground", kTextColour, "-height", 0,
+                  "-highlightbackground", kBackground, "-highlightcolor", kBackground, "-highlightthickness", 0,
+                  "-image", "", "-justify", "left", "-padx", 0, "-pady", 0, "-relief", "flat", "-state", "normal",
+                  "-takefocus", 0, "-text", "", "-textvariable", "", "-underline", -1, "-width", 0, "-wraplength", 0,
+                  std::forward<More>(more)...);
+    }
+
+    /**
+     * @brief Where the window opens and at what size: beside the calculator, a
+     *        step from the plots before it, never larger than the screen.
+     * @param already_open how many plot windows were open before this one
+     * @return the geometry for wm geometry
+     */
+    std::string place(int already_open) const {
+        const PlotDesktop d = plot_desktop(interp_);
+        const plot::FrameExtents& frame = d.plot_frame;
+        // A screen smaller than the smallest plot makes the smallest size the screen's.
+        const plot::WindowSize least{
+            std::min(least_width_, d.desktop.screen.width - frame.left - frame.right),
+            std::min(least_height_, d.desktop.screen.height - frame.top - frame.bottom)};
+        if (least.width < least_width_ || least.height < least_height_) {
+            tcl::call(interp_, "wm", "minsize", top_, least.width, least.height);
+        }
+        const plot::PlotPlacement at = plot::place_plot_window(
+            d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame}, already_open);
+        // With a position Tk asks for the frame's corner to go there, decorations outside the size.
+        return std::to_string(at.window.width) + "x" + std::to_string(at.window.height) + "+" +
+               std::to_string(at.frame.x) + "+" + std::to_string(at.frame.y);
+    }
 
     /**
      * @brief A call of this window's command as a Tcl list: for bindings and the button.
@@ -319,11 +501,10 @@ private:
         return list;
     }
 
-    /** @brief Binds the pointer on the image and the keys on the whole window. */
+    /** @brief Binds the pointer on the plot area and the keys on the whole window. */
     void bind_events() {
         // A bound script is this window's command with the event's numbers: no other text gets in.
-        const Binding on_image[] = {
-            {"<Configure>", {"resize", "%w", "%h"}},
+        const Binding on_area[] = {
             {"<Button-4>", {"wheel", "%x", "%y", "1"}},
             {"<Button-5>", {"wheel", "%x", "%y", "-1"}},
             {"<ButtonPress-1>", {"press", "%x", "%y", "%s"}},
@@ -334,16 +515,117 @@ private:
             {"<ButtonRelease-3>", {"release", "%x", "%y"}},
             {"<Double-Button-1>", {"reset"}},
             {"<Motion>", {"trace", "%x", "%y"}},
-            {"<Leave>", {"leave"}},
         };
-        for (const Binding& b : on_image) tcl::call(interp_, "bind", image_, b.event, word_list(b.words));
+        for (const Binding& b : on_area) tcl::call(interp_, "bind", area_, b.event, word_list(b.words));
         const Binding on_keys[] = {
             {"<Key-Escape>", {"reset"}},     {"<Key-plus>", {"zoomin"}},    {"<Key-KP_Add>", {"zoomin"}},
             {"<Key-equal>", {"zoomin"}},     {"<Key-minus>", {"zoomout"}},  {"<Key-KP_Subtract>", {"zoomout"}},
             {"<Key-Left>", {"left"}},        {"<Key-Right>", {"right"}},    {"<Key-Up>", {"vertical", "1"}},
-            {"<Key-Down>", {"vertical", "-1"}},
+            {"<Key-Down>", {"vertical", "-1"}}, {"<Control-Key-w>", {"close"}}, {"<Control-Key-W>", {"close"}},
         };
         for (const Binding& b : on_keys) tcl::call(interp_, "bind", top_, b.event, word_list(b.words));
+    }
+
+    /**
+     * @brief The plot area's exposures, size changes, crossings and end.
+     * @param data the PlotWindow
+     * @param event the X event
+     */
+    static void area_event(ClientData data, XEvent* event) {
+        auto* w = static_cast<PlotWindow*>(data);
+        try {
+            switch (event->type) {
+            case Expose:
+                w->copy_to_window({event->xexpose.x, event->xexpose.y, event->xexpose.width, event->xexpose.height});
+                break;
+            case ConfigureNotify:
+                w->on_configure(event->xconfigure.width, event->xconfigure.height);
+                break;
+            case EnterNotify:
+                w->on_motion(pixel(event->xcrossing.x, event->xcrossing.y));
+                break;
+            case LeaveNotify:
+                // A grab (a click the window manager takes, a drag) is no leaving:
+                // the pointer is still over the plot.
+                if (event->xcrossing.mode == NotifyNormal) w->on_leave();
+                break;
+            case DestroyNotify:
+                w->release_drawing();
+                w->area_win_ = nullptr;
+                break;
+            default:
+                break;
+            }
+        } catch (const std::exception& e) {
+            w->report(e.what());
+        }
+    }
+
+    /**
+     * @brief The plot area has a size; a new one is drawn when idle.
+     * @param width its width
+     * @param height its height
+     */
+    void on_configure(int width, int height) {
+        const plot::ImageSize size = plot::clamp_image_size(width, height, scale_);
+        if (size.width == session_.frame().width && size.height == session_.frame().height) {
+            pending_.size.reset();
+            return;
+        }
+        pending_.size = {width, height};
+        schedule();
+    }
+
+    /** @brief Draws the merged view changes once the events queued now are handled. */
+    void schedule() {
+        if (scheduled_) return;
+        scheduled_ = true;
+        Tcl_DoWhenIdle(idle_update, this);
+    }
+
+    /** @brief Draws what is waiting now, before an event that must see it. */
+    void catch_up() {
+        if (!scheduled_) return;
+        Tcl_CancelIdleCall(idle_update, this);
+        apply_pending();
+    }
+
+    /**
+     * @brief The idle step of schedule(); a failure goes to the interpreter's background error handler.
+     * @param data the PlotWindow
+     */
+    static void idle_update(ClientData data) {
+        auto* w = static_cast<PlotWindow*>(data);
+        try {
+            w->apply_pending();
+        } catch (const std::exception& e) {
+            w->report(e.what());
+        }
+    }
+
+    /** @brief Applies the merged size, zoom and pan, then draws once. */
+    void apply_pending() {
+        scheduled_ = false;
+        const Pending p = std::exchange(pending_, Pending{});
+        try {
+            if (p.size) session_.resize(p.size->first, p.size->second);
+            if (p.notches != 0) session_.wheel(p.wheel_at, p.notches);
+            if (p.dx != 0 || p.dy != 0) session_.drag(p.dx, p.dy);
+        } catch (...) {
+            // The session kept its view and took the new size: show that.
+            redraw();
+            throw;
+        }
+        view_changed();
+    }
+
+    /**
+     * @brief Reports a failure of an event outside any Tcl command through the background error handler.
+     * @param what the reason
+     */
+    void report(const char* what) {
+        Tcl_SetObjResult(interp_, tcl::obj(std::string("plot window: ") + what));
+        Tcl_BackgroundException(interp_, TCL_ERROR);
     }
 
     /**
@@ -355,6 +637,7 @@ private:
     static void destroyed(ClientData data, XEvent* event) {
         if (event->type != DestroyNotify) return;
         auto* window = static_cast<PlotWindow*>(data);
+        window->top_win_ = nullptr;
         Tcl_DoWhenIdle(forget, window);
     }
 
@@ -364,49 +647,135 @@ private:
      */
     static void forget(ClientData data) {
         auto* window = static_cast<PlotWindow*>(data);
-        registry(window->interp_).erase(window->top_);
+        registry(window->interp_).windows.erase(window->top_);
+        // A window's frames and curve leave holes that the allocator keeps
+        // unless asked: without this, opening many plots again grows the
+        // process by their whole size a second time.
+        malloc_trim(0);
     }
 
-    /** @brief Deletes the photo image; it may already be gone with the interpreter. */
-    void delete_photo() {
-        tcl::try_call(interp_, "image", "delete", photo_name_);
-        Tcl_ResetResult(interp_);
+    /** @brief Gives back the pixmaps, their cairo surfaces and the copy context. */
+    void release_drawing() {
+        drop_pixmaps();
+        if (gc_ != nullptr) Tk_FreeGC(display_, gc_);
+        gc_ = nullptr;
     }
 
-    /** @brief Copies the session's image into the photo, which Tk then shows. */
-    void put_image() {
-        const plot::PlotImage img = session_.image();
-        Tk_PhotoImageBlock block{};
-        block.pixelPtr = const_cast<unsigned char*>(img.pixels);
-        block.width = img.width;
-        block.height = img.height;
-        block.pitch = img.stride;
-        block.pixelSize = 4;
-        block.offset[0] = plot::kPixelOffsets.red;
-        block.offset[1] = plot::kPixelOffsets.green;
-        block.offset[2] = plot::kPixelOffsets.blue;
-        // The image is opaque: an alpha offset past the pixel tells Tk so, which spares
-        // it a scan of every pixel's alpha for transparent areas.
-        block.offset[3] = block.pixelSize;
-        int shown_width = 0;
-        int shown_height = 0;
-        Tk_PhotoGetSize(photo_, &shown_width, &shown_height);
-        // Putting the block grows the photo by itself; only a smaller image needs a new size first.
-        const bool shrinks = img.width < shown_width || img.height < shown_height;
-        if ((shrinks && Tk_PhotoSetSize(interp_, photo_, img.width, img.height) != TCL_OK) ||
-            Tk_PhotoPutBlock(interp_, photo_, &block, 0, 0, img.width, img.height, TK_PHOTO_COMPOSITE_SET) !=
-                TCL_OK) {
-            throw std::runtime_error(Tcl_GetStringResult(interp_));
+    /** @brief A pixmap with cairo drawing into it. */
+    struct Canvas {
+        Pixmap pixmap = None;                 ///< on the server
+        cairo_surface_t* surface = nullptr;  ///< cairo's view of it
+        cairo_t* cr = nullptr;                ///< drawing into it
+    };
+
+    /** @brief Frees the pixmaps and their surfaces. */
+    void drop_pixmaps() {
+        for (Canvas* c : {&frame_, &shown_}) {
+            if (c->surface != nullptr) {
+                cairo_destroy(c->cr);
+                cairo_surface_finish(c->surface);
+                cairo_surface_destroy(c->surface);
+            }
+            if (c->pixmap != None) Tk_FreePixmap(display_, c->pixmap);
+            *c = Canvas{};
         }
+        pixmap_width_ = pixmap_height_ = 0;
     }
 
-    /** @brief After the view moved: the read-out follows at once, then the image is shown. */
+    /**
+     * @brief Pixmaps of the frame's size, kept while the size stays.
+     * @exception std::runtime_error when cairo cannot draw into them
+     */
+    void fit_pixmaps() {
+        const int width = session_.frame().width;
+        const int height = session_.frame().height;
+        if (frame_.pixmap != None && width == pixmap_width_ && height == pixmap_height_) return;
+        drop_pixmaps();
+        for (Canvas* c : {&frame_, &shown_}) {
+            c->pixmap = Tk_GetPixmap(display_, Tk_WindowId(area_win_), width, height, Tk_Depth(area_win_));
+            c->surface = cairo_xlib_surface_create(display_, c->pixmap, Tk_Visual(area_win_), width, height);
+            c->cr = cairo_create(c->surface);
+            if (cairo_status(c->cr) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot draw into the window");
+        }
+        pixmap_width_ = width;
+        pixmap_height_ = height;
+    }
+
+    /**
+     * @brief Copies a part of one pixmap (or the shown one to the window).
+     * @param from the source
+     * @param to the target
+     * @param box the part, the same in both
+     */
+    void copy(Drawable from, Drawable to, const Box& box) {
+        const Box b = box.within(pixmap_width_, pixmap_height_);
+        if (b.w <= 0 || b.h <= 0) return;
+        XCopyArea(display_, from, to, gc_, b.x, b.y, static_cast<unsigned>(b.w), static_cast<unsigned>(b.h), b.x, b.y);
+    }
+
+    /** @brief Shows a part of the shown pixmap in the window. @param box the part */
+    void copy_to_window(const Box& box) {
+        if (shown_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
+        copy(shown_.pixmap, Tk_WindowId(area_win_), box);
+    }
+
+    /**
+     * @brief Paints the overlay over the shown pixmap, inside a box.
+     * @param box where the shown pixmap holds the bare frame now
+     */
+    void paint_overlay_in(const Box& box) {
+        cairo_t* cr = shown_.cr;
+        cairo_save(cr);
+        cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+        cairo_clip(cr);
+        plot::paint_overlay(cr, session_.frame(), session_.overlay());
+        cairo_restore(cr);
+        cairo_surface_flush(shown_.surface);
+    }
+
+    /** @brief Paints the whole frame and its overlay into the pixmaps and shows them. */
+    void redraw() {
+        if (area_win_ == nullptr) return;
+        fit_pixmaps();
+        const Box all{0, 0, pixmap_width_, pixmap_height_};
+        plot::paint_frame(frame_.cr, session_.frame(), session_.curve());
+        cairo_surface_flush(frame_.surface);
+        copy(frame_.pixmap, shown_.pixmap, all);
+        shown_damage_ = damage();
+        if (shown_damage_) paint_overlay_in(*shown_damage_);
+        copy_to_window(all);
+        ++frames_;
+    }
+
+    /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
+    void show_overlay() {
+        if (area_win_ == nullptr || frame_.pixmap == None) return;
+        const std::optional<Box> was = shown_damage_;
+        const std::optional<Box> now = damage();
+        for (const std::optional<Box>& box : {was, now}) {
+            if (box) copy(frame_.pixmap, shown_.pixmap, *box);
+        }
+        if (now) paint_overlay_in(*now);
+        for (const std::optional<Box>& box : {was, now}) {
+            if (box) copy_to_window(*box);
+        }
+        shown_damage_ = now;
+    }
+
+    /** @brief The pixels the session's overlay covers. @return them, or none without an overlay */
+    std::optional<Box> damage() const {
+        const std::optional<plot::PixelRect> rect = plot::overlay_damage(session_.frame(), session_.overlay());
+        if (!rect) return std::nullopt;
+        return Box::around(*rect);
+    }
+
+    /** @brief After the view moved: the read-out and marker follow at once, then the frame is shown. */
     void view_changed() {
         retrace();
-        put_image();
+        redraw();
     }
 
-    /** @brief Traces the curve again at the pointer's last position over the image. */
+    /** @brief Traces the curve again at the pointer's last position over the plot area. */
     void retrace() {
         if (!pointer_ || !session_.has_plot()) return;
         const std::optional<std::string> readout = session_.trace(*pointer_, false);
@@ -421,15 +790,28 @@ private:
 
     Tcl_Interp* interp_;                  ///< the calculator's interpreter
     std::string top_;                     ///< the toplevel's path
-    std::string image_;                   ///< path of the label showing the photo
+    std::string area_;                    ///< path of the plot area
     std::string readout_;                 ///< path of the read-out label
-    std::string photo_name_;              ///< the photo image's name
+    std::string reset_;                   ///< path of the "Reset view" button
     std::string command_;                 ///< the window's Tcl command
-    plot::PlotSession session_;           ///< the view, the curve and the image
-    Tk_PhotoHandle photo_ = nullptr;      ///< the photo, once made
+    double scale_;                        ///< growth for the screen
+    plot::PlotSession session_;           ///< the view, the curve and the frame
     bool command_made_ = false;           ///< whether command_ exists
-    bool photo_made_ = false;             ///< whether the photo exists
-    std::optional<plot::Point> pointer_;  ///< the pointer over the image, for tracing after a view change
+    int least_width_ = 0;                 ///< the window's least width (wm minsize)
+    int least_height_ = 0;                ///< the window's least height
+    Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
+    Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
+    Display* display_ = nullptr;          ///< the plot area's display
+    GC gc_ = nullptr;                     ///< for copies between pixmaps and to the window
+    Canvas frame_;                        ///< the frame alone
+    Canvas shown_;                        ///< the frame with its overlay, as the window shows it
+    int pixmap_width_ = 0;                ///< their width
+    int pixmap_height_ = 0;               ///< their height
+    std::optional<Box> shown_damage_;     ///< where shown_ holds the overlay
+    long frames_ = 0;                     ///< whole frames drawn
+    bool scheduled_ = false;              ///< whether idle_update is due
+    Pending pending_;                     ///< view changes merged until then
+    std::optional<plot::Point> pointer_;  ///< the pointer over the plot area, for tracing after a view change
     DragMode drag_ = DragMode::Idle;      ///< what the held button does
     plot::Point drag_start_{};            ///< where the drag began
     plot::Point drag_last_{};             ///< where the drag was at its last event
@@ -437,24 +819,23 @@ private:
 
 /** @brief One subcommand of a window's command: its name, argument count and action. */
 struct Subcommand {
-    std::string_view name;                                     ///< its word
+    const char* name;                                          ///< its word (first, for Tcl_GetIndexFromObjStruct)
     int args;                                                  ///< numbers after it
     void (*run)(PlotWindow&, const std::array<double, 3>& a);  ///< its action on them
 };
 
-/** @brief Everything the bindings and the button ask of a window. */
-constexpr std::array<Subcommand, 14> kSubcommands{{
-    {"resize", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_resize(a[0], a[1]); }},
+/** @brief Everything the bindings and the button ask of a window; the empty entry ends it for Tcl. */
+constexpr std::array<Subcommand, 15> kSubcommands{{
     {"wheel", 3, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_wheel(pixel(a[0], a[1]), a[2]); }},
     {"press", 3, [](PlotWindow& w, const std::array<double, 3>& a) {
          const bool shift = (static_cast<int>(a[2]) & kShiftMask) != 0;
          w.on_press(pixel(a[0], a[1]), shift ? DragMode::Band : DragMode::Pan);
      }},
-    {"bandpress", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_press(pixel(a[0], a[1]), DragMode::Band); }},
+    {"bandpress", 2,
+     [](PlotWindow& w, const std::array<double, 3>& a) { w.on_press(pixel(a[0], a[1]), DragMode::Band); }},
     {"drag", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_drag(pixel(a[0], a[1])); }},
     {"release", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_release(pixel(a[0], a[1])); }},
     {"trace", 2, [](PlotWindow& w, const std::array<double, 3>& a) { w.on_motion(pixel(a[0], a[1])); }},
-    {"leave", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_leave(); }},
     {"reset", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_reset(); }},
     {"zoomin", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::ZoomIn); }},
     {"zoomout", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_key(plot::PlotKey::ZoomOut); }},
@@ -463,26 +844,34 @@ constexpr std::array<Subcommand, 14> kSubcommands{{
     {"vertical", 1, [](PlotWindow& w, const std::array<double, 3>& a) {
          w.on_key(a[0] > 0 ? plot::PlotKey::PanUp : plot::PlotKey::PanDown);
      }},
+    {"close", 0, [](PlotWindow& w, const std::array<double, 3>&) { w.on_close(); }},
+    {nullptr, 0, nullptr},
 }};
 
 int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     auto& window = *static_cast<PlotWindow*>(data);
-    try {
-        if (objc >= 2) {
-            const std::string_view word = Tcl_GetString(objv[1]);
-            for (const Subcommand& sub : kSubcommands) {
-                if (sub.name != word) continue;
-                if (objc - 2 != sub.args) break;
-                std::array<double, 3> args{};
-                for (std::size_t i = 0; i < static_cast<std::size_t>(sub.args); ++i) {
-                    if (Tcl_GetDoubleFromObj(interp, objv[2 + i], &args[i]) != TCL_OK) return TCL_ERROR;
-                }
-                sub.run(window, args);
-                Tcl_ResetResult(interp);
-                return TCL_OK;
-            }
-        }
+    int index = 0;
+    if (objc < 2) {
         Tcl_WrongNumArgs(interp, 1, objv, "subcommand ?number ...?");
+        return TCL_ERROR;
+    }
+    if (Tcl_GetIndexFromObjStruct(interp, objv[1], kSubcommands.data(), sizeof(Subcommand), "subcommand", TCL_EXACT,
+                                  &index) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    const Subcommand& sub = kSubcommands[static_cast<std::size_t>(index)];
+    if (objc - 2 != sub.args) {
+        Tcl_WrongNumArgs(interp, 2, objv, "?number ...?");
+        return TCL_ERROR;
+    }
+    std::array<double, 3> args{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(sub.args); ++i) {
+        if (Tcl_GetDoubleFromObj(interp, objv[2 + i], &args[i]) != TCL_OK) return TCL_ERROR;
+    }
+    try {
+        sub.run(window, args);
+        Tcl_ResetResult(interp);
+        return TCL_OK;
     } catch (const std::exception& e) {
         Tcl_SetObjResult(interp, tcl::obj(std::string("plot window: ") + e.what()));
     } catch (...) {
@@ -493,17 +882,33 @@ int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 void delete_registry(ClientData data, Tcl_Interp*) {
     auto* table = static_cast<Registry*>(data);
-    for (auto& [path, window] : *table) window->abandon();
+    for (auto& [path, window] : table->windows) window->abandon();
+    if (table->main != nullptr) {
+        Tk_DeleteEventHandler(table->main, StructureNotifyMask, release_fonts, table);
+        for (Tk_Font font : table->fonts) Tk_FreeFont(font);
+    }
     delete table;
+}
+
+/**
+ * @brief The windows' growth for the screen, as the calculator's.
+ * @param interp the interpreter
+ * @return 1, 1.5, 2, ...
+ */
+double screen_scale(Tcl_Interp* interp) {
+    double tk_scaling = 1.0;
+    if (Tcl_GetDouble(nullptr, tcl::call(interp, "tk", "scaling").c_str(), &tk_scaling) != TCL_OK) return 1.0;
+    return window_scale(tk_scaling);
 }
 
 }  // namespace
 
 void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
                const std::vector<double>& xs, const std::vector<double>& ys) {
-    Registry& open = registry(interp);
+    hold_fonts(interp);
+    auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
-    auto window = std::make_unique<PlotWindow>(interp, next_window_number(), formula, f, xs, ys);
+    auto window = std::make_unique<PlotWindow>(interp, next_window_number(), screen_scale(interp), formula, f, xs, ys);
     PlotWindow& w = *window;
     const std::string path = w.path();
     open.emplace(path, std::move(window));
@@ -511,8 +916,6 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
         w.build(std::string(kWindowTitlePrefix) + std::string(plot::kTitlePrefix) + formula);
         w.show(already_open);
     } catch (...) {
-        // Keep the failure's own words, not whatever the clean-up leaves behind.
-        const std::string reason = Tcl_GetStringResult(interp);
         tcl::try_call(interp, "destroy", path);
         open.erase(path);
         throw;
@@ -521,15 +924,12 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
 
 void prepare_plot_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
-    if (tcl::call(interp, "winfo", "exists", kColourKeeperPath) == "0") {
-        tcl::call(interp, "image", "create", "photo", kColourKeeperPhoto, "-width", 1, "-height", 1);
-        tcl::call(interp, "label", kColourKeeperPath, "-image", kColourKeeperPhoto);
-    }
-    plot::warm_up_text();
+    hold_fonts(interp);
+    plot::warm_up_text(screen_scale(interp));
 }
 
 std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
-    const Registry& open = registry(interp);
+    const auto& open = registry(interp).windows;
     const auto found = open.find(toplevel);
     if (found == open.end()) return std::nullopt;
     return found->second->state();

@@ -1,11 +1,12 @@
 /**
  * @file plot_window.hpp
- * @brief The plot window behind the "Graph" key: a Tk toplevel showing the
- *        image of a plot session, with zoom, pan, trace and a way back.
+ * @brief The plot window behind the "Graph" key: a Tk toplevel whose plot area
+ *        cairo draws into directly on the X server, with zoom, pan, trace and a
+ *        way back.
  * @details The window only maps Tk's events to a calc::plot::PlotSession and
- *          copies the session's image into a Tk photo; sampling, axes and
- *          drawing live in the Tk-free plot library. Every window keeps its
- *          state in C++ and gives back everything it created when it closes.
+ *          shows its frames; sampling, axes and drawing live in the Tk-free plot
+ *          library. Every window keeps its state in C++ and gives back
+ *          everything it created when it closes.
  */
 #pragma once
 
@@ -39,12 +40,9 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
 /**
  * @brief Readies, while the calculator waits for its first key, what the first
  *        plot window would otherwise spend most of its time on.
- * @details Tk makes a photo image's colour table for a screen on first use,
- *          asking the X server for every level of red, green and blue in turn
- *          (tens of milliseconds), and frees it again with the last image
- *          shown; a hidden image of one pixel keeps one for the whole run. The
- *          plot's font system starts here too. Call it when idle, once the
- *          calculator is drawn, so start-up does not wait for it.
+ * @details Opens the plot windows' fonts for the whole run and starts the
+ *          plot's font system. Call it when idle, once the calculator is drawn,
+ *          so start-up does not wait for it.
  * @param interp the calculator's interpreter, with its main window
  */
 void prepare_plot_windows(Tcl_Interp* interp);
@@ -55,9 +53,14 @@ struct PlotWindowState {
     std::optional<plot::PlotView> home; ///< the first view; none when nothing is finite
     std::string title;                  ///< the title drawn in the plot (shortened when long)
     std::string readout;                ///< the pointer read-out under the plot
-    plot::PixelRect area;               ///< where the view is drawn in the image, in pixels
-    int image_width;                    ///< width of the plot image
-    int image_height;                   ///< height of the plot image
+    plot::PixelRect area;               ///< where the view is drawn in the plot area, in pixels
+    int image_width;                    ///< width of the frame the session drew
+    int image_height;                   ///< height of the frame the session drew
+    int drawn_width;                    ///< width of the pixmap the window shows
+    int drawn_height;                   ///< height of the pixmap the window shows
+    bool marker;                        ///< whether the trace marker is on screen
+    long frames;                        ///< frames drawn since the window opened
+    double scale;                       ///< growth of the window for the screen (1, 1.5, 2, ...)
 };
 
 /**

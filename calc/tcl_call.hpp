@@ -11,9 +11,12 @@
 #include <tcl.h>
 
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace calc::tcl {
 
@@ -31,8 +34,21 @@ inline Tcl_Obj* obj(int v) { return Tcl_NewIntObj(v); }
 inline Tcl_Obj* obj(double v) { return Tcl_NewDoubleObj(v); }
 /** @brief A colour by its Tk name. @param c the colour @return the object */
 inline Tcl_Obj* obj(theme::Colour c) { return obj(c.tk_name().data()); }
+/** @brief Binary data (a PNG, say) as a byte array, never read as text. */
+inline Tcl_Obj* obj(std::span<const unsigned char> bytes) {
+    return Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size()));
+}
 /** @brief An existing object, passed through. @param o the object @return o */
 inline Tcl_Obj* obj(Tcl_Obj* o) { return o; }
+
+/**
+ * @brief A list given to call() or try_call() in place of one argument: each of
+ *        its elements becomes a word of its own.
+ * @details For option lists kept in a table and shared by several commands.
+ */
+struct Splice {
+    Tcl_Obj* list;  ///< the words, reference count 0 or owned elsewhere
+};
 
 /**
  * @brief A list object of the given elements.
@@ -54,9 +70,27 @@ inline Tcl_Obj* list(std::initializer_list<Tcl_Obj*> items) {
  */
 template <class... Words>
 int try_call(Tcl_Interp* interp, Words&&... words) {
-    Tcl_Obj* objv[] = {obj(std::forward<Words>(words))...};
-    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
-    const int rc = Tcl_EvalObjv(interp, static_cast<int>(sizeof...(Words)), objv, TCL_EVAL_GLOBAL);
+    std::vector<Tcl_Obj*> objv;
+    objv.reserve(sizeof...(Words));
+    const auto add = [&objv](Tcl_Obj* o) {
+        Tcl_IncrRefCount(o);
+        objv.push_back(o);
+    };
+    const auto add_word = [&](auto&& word) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(word)>, Splice>) {
+            // The list holds its elements; its own last reference may be this one.
+            Tcl_IncrRefCount(word.list);
+            int count = 0;
+            Tcl_Obj** items = nullptr;
+            Tcl_ListObjGetElements(nullptr, word.list, &count, &items);
+            for (int i = 0; i < count; ++i) add(items[i]);
+            Tcl_DecrRefCount(word.list);
+        } else {
+            add(obj(std::forward<decltype(word)>(word)));
+        }
+    };
+    (add_word(std::forward<Words>(words)), ...);
+    const int rc = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
     for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
     return rc;
 }

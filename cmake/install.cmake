@@ -10,6 +10,10 @@
 
 include(GNUInstallDirs)
 
+# The release this tree builds, in one place: it dates the manual page, the
+# AppStream release and the Debian changelog.
+set(CALC_RELEASE_DATE 2026-12-15)
+
 # Directories the install creates are rwxr-xr-x whatever the umask of the
 # person installing; a umask of 000 would otherwise leave bin/ world-writable.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -43,13 +47,31 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/data/orlek-calc.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# Scalable only: the theme renders every size from the one SVG.
+# The SVG, and the sizes rendered from it at build time (icon/) for the desktops
+# and panels that take a bitmap of the size they show.
 install(FILES ${PROJECT_SOURCE_DIR}/data/orlek-calc.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS CALC_ICON_SIZES)
+    install(FILES ${PROJECT_BINARY_DIR}/icon/orlek-calc-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME orlek-calc.png)
+endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/org.orlek.calculator.metainfo.xml
+configure_file(${PROJECT_SOURCE_DIR}/data/org.orlek.calculator.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/data/org.orlek.calculator.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/org.orlek.calculator.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-calc_gzip(man_page ${PROJECT_SOURCE_DIR}/man/orlek-calc.1 ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz)
+# The page's tables separate their columns with "@", so only the two names
+# of its title line are filled in, not every @...@ as configure_file would.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/orlek-calc.1)
+file(READ ${PROJECT_SOURCE_DIR}/man/orlek-calc.1 calc_man_page)
+string(REPLACE "@CALC_RELEASE_DATE@" "${CALC_RELEASE_DATE}" calc_man_page "${calc_man_page}")
+string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" calc_man_page "${calc_man_page}")
+# Written apart from man/, where calc_gzip compresses its own copy in place.
+set(calc_dated_page ${PROJECT_BINARY_DIR}/man/dated/orlek-calc.1)
+file(WRITE ${calc_dated_page}.new "${calc_man_page}")
+file(COPY_FILE ${calc_dated_page}.new ${calc_dated_page} ONLY_IF_DIFFERENT)
+file(REMOVE ${calc_dated_page}.new)
+calc_gzip(man_page ${calc_dated_page} ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz)
 install(FILES ${PROJECT_BINARY_DIR}/man/orlek-calc.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -9,14 +9,14 @@
 # The package holds what cmake/install.cmake installs (placed under /usr),
 # plus the two files Debian wants in /usr/share/doc/orlek-calc: a
 # machine-readable copyright file made from LICENSE and a changelog dated by
-# the newest release in the AppStream metadata. Those two belong to the
-# package only, so a plain `cmake --install` leaves them out. Included at the
-# end of the top-level CMakeLists.txt, after install.cmake (whose calc_gzip it
-# uses).
+# the release date (CALC_RELEASE_DATE, set in install.cmake). Those two
+# belong to the package only, so a plain `cmake --install` leaves them out.
+# Included at the end of the top-level CMakeLists.txt, after install.cmake
+# (whose calc_gzip and release date it uses).
 
 set(CPACK_PACKAGE_NAME orlek-calc)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Seed b865a10b maintainers")
+set(CPACK_PACKAGE_VENDOR "Orlek Calculator Project")
 set(CPACK_PACKAGE_CONTACT "Seed b865a10b maintainers <maintainers@users.noreply.c-seed-b865a10b.example>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -50,20 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 
-# The newest release of the AppStream metadata is the version being
-# packaged; refuse to build a package whose metadata names another version.
-set(calc_metainfo ${PROJECT_SOURCE_DIR}/data/org.orlek.calculator.metainfo.xml)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${calc_metainfo} ${PROJECT_SOURCE_DIR}/LICENSE)
-file(READ ${calc_metainfo} calc_metainfo_text)
-if(NOT calc_metainfo_text MATCHES "<release version=\"([^\"]*)\" date=\"([^\"]*)\"")
-    message(FATAL_ERROR "${calc_metainfo} has no <release version=... date=...>")
-endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "The newest release in ${calc_metainfo} is ${CMAKE_MATCH_1}, "
-                        "the project is ${PROJECT_VERSION}: add a <release> entry for it")
-endif()
-execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2} 12:00"
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+execute_process(COMMAND date -u -R -d "${CALC_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE CALC_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 set(CALC_DEB_VERSION ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})

@@ -193,17 +193,10 @@ private:
      *        middle when the whole title does not fit.
      */
     LabelBox title_box(std::string_view formula) {
-        const double room = size_.width - 2 * px(kPad);
-        std::string title(kTitlePrefix);
-        const std::size_t whole = title.size();
-        title += formula;
-        TextSize size = text::measure(Font::Title, title, s_);
-        if (size.width > room) {
-            title.resize(whole);
-            const double prefix = text::measure(Font::Title, kTitlePrefix, s_).width;
-            title += text::shorten_middle(Font::Title, at_most_title_characters(formula), room - prefix, s_).text;
-            size = text::measure(Font::Title, title, s_);
-        }
+        const double room = size_.width - 2 * px(kPad) - text::measure(Font::Title, kTitlePrefix, s_).width;
+        std::string title = std::string(kTitlePrefix) +
+                            text::shorten_middle(Font::Title, at_most_title_characters(formula), room, s_).text;
+        const TextSize size = text::measure(Font::Title, title, s_);
         return LabelBox{LabelRole::Title, std::move(title), std::round((size_.width - size.width) / 2), px(kPad),
                         size.width, size.height};
     }

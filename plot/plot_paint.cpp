@@ -19,6 +19,10 @@ namespace {
 /// The curve is clipped this many pixels (at scale 1) outside the plot area,
 /// hidden under cairo's own clip, so cut ends get no visible caps.
 constexpr double kClipMargin = 4.0;
+/// Radius of the ring around a point of interest, at scale 1.
+constexpr double kPointRadius = 3.5;
+/// Width of that ring, at scale 1.
+constexpr double kPointRing = 1.5;
 /// Opacity of the marker's vertical guide line.
 constexpr double kGuideAlpha = 0.55;
 /// Dash pattern of the rubber band at scale 1: drawn, gap.
@@ -269,6 +273,26 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
     cairo_restore(cr);
 }
 
+/** @brief Hollow rings at the points of interest that lie in the plot area. */
+void paint_points(cairo_t* cr, const FrameLayout& L, std::span<const PointOfInterest> points) {
+    const PixelRect& a = L.area;
+    const Transform tx(L.view, a);
+    cairo_save(cr);
+    cairo_rectangle(cr, a.left, a.top, a.width, a.height);
+    cairo_clip(cr);
+    set_colour(cr, theme::kPointMark);
+    cairo_set_line_width(cr, kPointRing * L.scale);
+    for (const PointOfInterest& p : points) {
+        const LongPoint at = tx.at(p.x, p.y);
+        if (!a.contains({static_cast<double>(at.x), static_cast<double>(at.y)})) continue;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, static_cast<double>(at.x), static_cast<double>(at.y), kPointRadius * L.scale, 0,
+                  2 * std::numbers::pi);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 void paint_marker(cairo_t* cr, const FrameLayout& frame, const MarkerPlace& m) {
     const PixelRect& a = frame.area;
     const double w = hairline_width(frame.scale);
@@ -312,7 +336,7 @@ void paint_band(cairo_t* cr, const FrameLayout& frame, const BandPlace& b) {
 
 } // namespace
 
-void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve) {
+void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, frame.width, frame.height);
     set_colour(cr, kOuterColour);
@@ -325,7 +349,11 @@ void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve) {
         paint_grid_and_axes(cr, frame);
     }
     paint_labels(cr, frame);
-    if (frame.has_plot) paint_curve(cr, frame, curve);
+    if (frame.has_plot) {
+        // Under the curve, which they must not hide.
+        paint_points(cr, frame, points);
+        paint_curve(cr, frame, curve);
+    }
     cairo_restore(cr);
 }
 

@@ -12,15 +12,19 @@
 #pragma once
 
 #include "plot_layout.hpp"
+#include "plot_points.hpp"
 #include "plot_sampling.hpp"
 
 #include <cairo.h>
 
+#include <span>
+
 namespace calc::plot {
 
 /**
- * @brief Paints a whole frame: background, grid, axes, labels and the curve
- *        over them (or, without a plot, the title and the note).
+ * @brief Paints a whole frame: background, grid, axes, labels, rings at the
+ *        points of interest, and the curve over them (or, without a plot, the
+ *        title and the note).
  * @details Covers every pixel of frame.width × frame.height from (0, 0). The
  *          curve is clipped to the plot area in floating point before cairo
  *          sees it, so values up to ±DBL_MAX stay exact. The target's state
@@ -28,8 +32,9 @@ namespace calc::plot {
  * @param cr The target.
  * @param frame The layout.
  * @param curve The curve's points; non-finite ordinates break the line. Ignored without a plot.
+ * @param points Its zeros, minima, maxima and y-intercept, each ringed where it lies in the plot area.
  */
-void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve);
+void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points);
 
 /**
  * @brief Paints the overlay (trace marker, read-out, rubber band) over a

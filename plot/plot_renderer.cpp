@@ -68,13 +68,13 @@ PlotRenderer::~PlotRenderer() = default;
 PlotRenderer::PlotRenderer(PlotRenderer&&) noexcept = default;
 PlotRenderer& PlotRenderer::operator=(PlotRenderer&&) noexcept = default;
 
-void PlotRenderer::draw(const FrameLayout& frame, const Curve& curve) {
+void PlotRenderer::draw(const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points) {
     Impl& d = *impl_;
     if (d.base.width() != frame.width || d.base.height() != frame.height) {
         d.base = Canvas::make(frame.width, frame.height);
         d.over.reset();
     }
-    paint_frame(d.base.cr.get(), frame, curve);
+    paint_frame(d.base.cr.get(), frame, curve, points);
     cairo_surface_flush(d.base.surface.get());
     d.frame = frame;
     d.over_current = false;

@@ -66,9 +66,10 @@ public:
      * @brief Paints a frame; the image takes the frame's size. Removes any overlay.
      * @param frame The layout.
      * @param curve The curve (ignored for a frame without a plot).
+     * @param points The curve's points of interest, ringed.
      * @exception std::runtime_error when cairo cannot create an image of that size.
      */
-    void draw(const FrameLayout& frame, const Curve& curve);
+    void draw(const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points);
 
     /**
      * @brief Puts an overlay over the last frame, in place of the one before.

@@ -53,9 +53,7 @@ constexpr long double kRoundSlack = 1e-9L;
 /// Not a number, the marker of a break.
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 
-/**
- * @brief A point found between two samples, to be merged into the curve.
- */
+/** @brief A point found between two samples, to be merged into the curve. */
 struct Extra {
     std::size_t interval; ///< Index of the sample it follows.
     double x;             ///< Its abscissa (of the point before a break).
@@ -82,60 +80,39 @@ struct Task {
     int growing;                    ///< Levels in a row at which the change grew.
 };
 
-/**
- * @brief The pixel scale and visible y range the bisection judges by.
- */
+/** @brief The pixel scale and visible y range the bisection judges by. */
 struct Judge {
     long double x_pixels; ///< Pixels per unit of x.
     long double y_pixels; ///< Pixels per unit of y.
     double y_lo;          ///< Lowest visible y.
     double y_hi;          ///< Highest visible y.
 
-    /**
-     * @brief Vertical distance between two values, in pixels.
-     * @param u One value.
-     * @param v The other.
-     * @return The distance.
-     */
+    /** @brief Vertical distance between two values, in pixels. */
     [[nodiscard]] long double dy(double u, double v) const {
         return std::fabs(static_cast<long double>(u) - static_cast<long double>(v)) * y_pixels;
     }
-    /**
-     * @brief Horizontal distance between two abscissas, in pixels.
-     * @param u One abscissa.
-     * @param v The other.
-     * @return The distance.
-     */
+    /** @brief Horizontal distance between two abscissas, in pixels. */
     [[nodiscard]] long double dx(double u, double v) const {
         return std::fabs(static_cast<long double>(u) - static_cast<long double>(v)) * x_pixels;
     }
-    /**
-     * @brief Whether a value lies above or below the view.
-     * @param y The value.
-     * @return True when not visible.
-     */
+    /** @brief Whether a value lies above or below the view. */
     [[nodiscard]] bool outside(double y) const { return y > y_hi || y < y_lo; }
     /**
      * @brief Whether two values lie beyond the same edge of the view: no line
      *        between them can be seen, whatever the function does there.
-     * @param u One value.
-     * @param v The other.
-     * @return True when both are above, or both below.
      */
     [[nodiscard]] bool same_side_outside(double u, double v) const {
         return (u > y_hi && v > y_hi) || (u < y_lo && v < y_lo);
     }
 };
 
-/**
- * @brief The bisection of all undecided intervals, one batched call per level.
- */
+/** @brief The bisection of all undecided intervals, one batched call per level. */
 class Refiner {
 public:
     /**
      * @brief Prepares the bisection for a view.
-     * @param f The function.
-     * @param judge The view's scale.
+     * @param samples How many samples were taken (the budget's points are per sample).
+     * @param start When the view's sampling began (the budget's time counts from there).
      */
     Refiner(const PlotFunction& f, const Judge& judge, const WorkBudget& budget, std::size_t samples,
             std::chrono::steady_clock::time_point start)
@@ -167,7 +144,6 @@ public:
      * @brief Runs the bisection to the end and merges what it found.
      * @param xs The samples' abscissas, ascending.
      * @param ys Their ordinates.
-     * @return The curve.
      * @exception Whatever the function throws.
      */
     Curve run(std::span<const double> xs, std::span<const double> ys) {
@@ -227,12 +203,7 @@ private:
         return true;
     }
 
-    /**
-     * @brief Continues a continuity check with the value at its midpoint.
-     * @param t The task.
-     * @param m The midpoint.
-     * @param fm f(m).
-     */
+    /** @brief Continues a continuity check with the value at its midpoint. */
     void step_continuity(Task t, double m, double fm) {
         if (!std::isfinite(fm)) {
             // A gap inside the interval: each side's curve ends as near to it as can be shown.
@@ -261,12 +232,7 @@ private:
         next_.push_back(t);
     }
 
-    /**
-     * @brief Continues an edge search with the value at its midpoint.
-     * @param t The task.
-     * @param m The midpoint.
-     * @param fm f(m).
-     */
+    /** @brief Continues an edge search with the value at its midpoint. */
     void step_edge(Task t, double m, double fm) {
         if (std::isfinite(fm)) {
             found_.push_back({t.interval, m, fm, false});
@@ -285,19 +251,13 @@ private:
      * @details A continuity check whose change was still shrinking level by
      *          level is a continuous stretch steeper than doubles resolve; one
      *          whose change held (a jump) or grew (a pole) is a break.
-     * @param t The task.
      */
     void finish(const Task& t) {
         if (t.edge) return;
         if (t.shrinking < kShrinkingLevels) found_.push_back({t.interval, std::min(t.a, t.b), kBreak, true});
     }
 
-    /**
-     * @brief The samples with everything found between them, in x order.
-     * @param xs Sample abscissas.
-     * @param ys Sample ordinates.
-     * @return The curve.
-     */
+    /** @brief The samples with everything found between them, in x order. */
     Curve merge(std::span<const double> xs, std::span<const double> ys) {
         // A decided break sorts after the point it follows, at the same x.
         std::sort(found_.begin(), found_.end(), [](const Extra& p, const Extra& q) {
@@ -330,12 +290,7 @@ private:
     std::chrono::steady_clock::time_point deadline_; ///< No level starts after this.
 };
 
-/**
- * @brief The scale a view gives the bisection.
- * @param view The view.
- * @param area The plot area.
- * @return The judge.
- */
+/** @brief The scale a view gives the bisection. */
 Judge judge_for(const PlotView& view, const PixelRect& area) {
     return Judge{area.width / span(view.x), area.height / span(view.y), view.y.lo, view.y.hi};
 }
@@ -363,7 +318,6 @@ Range finite_range(long double lo, long double hi) { return Range{clamp_finite(l
  * @param lo Lower end.
  * @param hi Upper end, above lo.
  * @param height The height the step is chosen for (the curve's, without margin).
- * @return The axis.
  */
 Range round_out(long double lo, long double hi, long double height) {
     // The slack keeps a height of exactly 10 steps from jumping to the next step.

@@ -4,7 +4,7 @@
  */
 #include "plot_session.hpp"
 
-#include "plot_ticks.hpp"
+#include "plot_readout.hpp"
 
 #include <array>
 #include <cmath>
@@ -30,6 +30,7 @@ PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const do
     }
     auto [view, frame] = settle(*home_);
     curve_ = refine_curve(f_, xs, ys, view, frame.area);
+    points_ = find_points(f_, curve_, view.x);
     frame_ = std::move(frame);
     home_ = view;
     view_ = view;
@@ -64,8 +65,10 @@ void PlotSession::go_to(const PlotView& wanted, bool force) {
     auto [view, frame] = settle(wanted);
     if (!force && view == view_) return;
     Curve curve = sample_view(f_, view, frame.area);
+    std::vector<PointOfInterest> points = find_points(f_, curve, view.x);
     view_ = view;
     curve_ = std::move(curve);
+    points_ = std::move(points);
     frame_ = std::move(frame);
     overlay_.marker.reset();
     frame_changed();
@@ -73,7 +76,7 @@ void PlotSession::go_to(const PlotView& wanted, bool force) {
 
 const PlotRenderer& PlotSession::painted() const {
     if (!frame_painted_) {
-        renderer_.draw(frame_, curve_);
+        renderer_.draw(frame_, curve_, points_);
         frame_painted_ = true;
         overlay_painted_ = false;
     }
@@ -144,13 +147,23 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
         end_trace();
         return std::nullopt;
     }
-    const std::array<double, 1> x{to_data(view_, area, pointer).x};
-    std::array<double, 1> y{0.0};
-    f_(x, y);
-    std::string readout = format_readout(x[0], y[0], view_, area);
-    overlay_.marker = Marker{{x[0], y[0]}, readout_in_image ? readout : std::string()};
+    const PointOfInterest* near = nearest_point(pointer);
+    const Readout readout = near ? point_readout(*near) : trace_readout(f_, to_data(view_, area, pointer).x, view_, area);
+    overlay_.marker = Marker{{readout.x, readout.fx}, readout_in_image ? readout.text : std::string()};
     overlay_painted_ = false;
-    return readout;
+    return readout.text;
+}
+
+const PointOfInterest* PlotSession::nearest_point(Point pointer) const {
+    const PixelRect area = plot_area();
+    const PointOfInterest* nearest = nullptr;
+    double best = kSnapPixels * scale_;
+    for (const PointOfInterest& p : points_) {
+        const Point at = to_pixel(view_, area, {p.x, p.y});
+        const double distance = std::hypot(at.x - pointer.x, at.y - pointer.y);
+        if (area.contains(at) && distance <= best) nearest = &p, best = distance;
+    }
+    return nearest;
 }
 
 void PlotSession::end_trace() {

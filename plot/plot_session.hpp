@@ -4,8 +4,8 @@
  *        the frame's layout and the overlay, driven by the window's events.
  * @details The Tk window owns one PlotSession per window and maps its events
  *          to these calls, then shows the result: either image() (painted on
- *          demand into memory), or frame(), curve() and overlay() painted with
- *          paint_frame() and paint_overlay() onto its own cairo surface.
+ *          demand into memory), or frame(), curve(), points() and overlay()
+ *          painted with paint_frame() and paint_overlay() onto its own cairo surface.
  *
  *          | Event                          | Call                                   |
  *          |--------------------------------|----------------------------------------|
@@ -17,7 +17,7 @@
  *          | rubber band released           | zoom_to_band(start, pointer)           |
  *          | "+" / "-" / arrow keys         | key(PlotKey::…)                        |
  *          | Escape, double-click, "Reset"  | reset()                                |
- *          | pointer motion (Motion)        | trace(pointer): marker and read-out    |
+ *          | pointer motion (Motion)        | trace(pointer): marker and read-out, snapped to a point of interest near it |
  *          | pointer leaves (Leave)         | end_trace()                            |
  *
  *          Pointer positions are image pixels as real numbers: Tk's %x and %y
@@ -35,6 +35,7 @@
  */
 #pragma once
 
+#include "plot_points.hpp"
 #include "plot_renderer.hpp"
 #include "plot_sampling.hpp"
 #include "plot_view.hpp"
@@ -43,6 +44,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace calc::plot {
 
@@ -81,6 +83,8 @@ public:
     [[nodiscard]] const PixelRect& plot_area() const { return frame_.area; }
     /** @brief The curve shown. */
     [[nodiscard]] const Curve& curve() const { return curve_; }
+    /** @brief The zeros, minima, maxima and y-intercept of the view shown, in x order (paint_frame() rings them). */
+    [[nodiscard]] const std::vector<PointOfInterest>& points() const { return points_; }
     /** @brief The frame's layout: size, plot area, ticks and every text with its box. */
     [[nodiscard]] const FrameLayout& frame() const { return frame_; }
     /** @brief What is drawn over the frame: the trace marker and the rubber band. */
@@ -152,8 +156,11 @@ public:
     void show(const PlotView& view);
 
     /**
-     * @brief Traces the curve at the pointer's x: marker at (x, f(x)) with f
-     *        computed there, and the read-out.
+     * @brief Traces the curve at the pointer's x: marker at (x, f(x)) with x
+     *        as the read-out shows it and f computed there, and the read-out.
+     * @details Within kSnapPixels of a point of interest the marker sits on
+     *          the point and the read-out names it with every digit of x and
+     *          f(x) ("minimum   x = …   f(x) = …").
      * @param pointer Pointer position in image pixels.
      * @param readout_in_image Whether the read-out is also drawn beside the marker.
      * @return The read-out "x = …   f(x) = …", or none when the pointer is off
@@ -166,6 +173,13 @@ public:
     void end_trace();
 
 private:
+    /**
+     * @brief The point of interest the pointer is on, if any.
+     * @param pointer Pointer position in image pixels.
+     * @return The nearest point within kSnapPixels in the plot area, or null.
+     */
+    [[nodiscard]] const PointOfInterest* nearest_point(Point pointer) const;
+
     /**
      * @brief Samples and lays out a view; commits it only when that succeeded.
      * @param view The wanted view.
@@ -189,6 +203,7 @@ private:
     std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
     PlotView view_{};               ///< The view shown.
     Curve curve_;                   ///< The curve shown.
+    std::vector<PointOfInterest> points_; ///< Its points of interest.
     FrameLayout frame_;             ///< The frame's layout.
     Overlay overlay_;               ///< The trace marker and the rubber band.
     mutable PlotRenderer renderer_; ///< The image, painted on demand.

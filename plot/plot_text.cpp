@@ -23,6 +23,8 @@ namespace {
 
 /// Label sizes are remembered for this many texts per font and scale, then forgotten at once.
 constexpr std::size_t kMeasureCacheSize = 4096;
+/// Fonts are kept at this many scales at most (a window uses one); beyond, all are made anew.
+constexpr std::size_t kMaxScales = 8;
 
 /** @brief One font at one scale: its layout for single lines and the sizes measured with it. */
 struct FontSlot {
@@ -71,6 +73,11 @@ public:
         const auto key = std::make_pair(font, scale);
         const auto found = descriptions_.find(key);
         if (found != descriptions_.end()) return found->second;
+        if (descriptions_.size() >= kMaxScales * kFonts.size()) {
+            // Layouts keep copies of their descriptions, so these can go.
+            for (auto& [k, font] : descriptions_) pango_font_description_free(font);
+            descriptions_.clear();
+        }
         const FontSpec spec = kFonts[static_cast<std::size_t>(font)];
         PangoFontDescription* d = pango_font_description_new();
         pango_font_description_set_family(d, std::string(kFontFamilies).c_str());
@@ -81,7 +88,12 @@ public:
 
     /** @brief The single-line slot of a font at a scale. */
     FontSlot& slot(Font font, double scale) {
-        FontSlot& s = slots_[std::make_pair(font, scale)];
+        const auto key = std::make_pair(font, scale);
+        if (slots_.size() >= kMaxScales * kFonts.size() && slots_.find(key) == slots_.end()) {
+            for (auto& [k, slot] : slots_) g_object_unref(slot.layout);
+            slots_.clear();
+        }
+        FontSlot& s = slots_[key];
         if (s.layout == nullptr) {
             s.layout = pango_layout_new(context_);
             pango_layout_set_font_description(s.layout, description(font, scale));
@@ -170,12 +182,27 @@ TextSize measure(Font font, std::string_view text, double scale) {
 }
 
 Shortened shorten_middle(Font font, std::string_view text, double room, double scale) {
+    // Every frame of a window asks again for the same title; shaping a long one costs milliseconds.
+    static struct {
+        Font font;
+        std::string text;
+        double room;
+        double scale;
+        Shortened result;
+    } last{Font::Title, {}, -1, 0, {}};
+    if (last.font == font && last.text == text && last.room == room && last.scale == scale) return last.result;
+    Shortened result;
     const TextSize whole = measure(font, text, scale);
-    if (whole.width <= room) return Shortened{std::string(text), whole};
-    const LayoutPtr l(engine().fresh(font, text, scale));
-    pango_layout_set_width(l.get(), static_cast<int>(std::max(0.0, room) * PANGO_SCALE));
-    pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_MIDDLE);
-    return Shortened{shown_text(l.get(), text), logical_size(l.get())};
+    if (whole.width <= room) {
+        result = Shortened{std::string(text), whole};
+    } else {
+        const LayoutPtr l(engine().fresh(font, text, scale));
+        pango_layout_set_width(l.get(), static_cast<int>(std::max(0.0, room) * PANGO_SCALE));
+        pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_MIDDLE);
+        result = Shortened{shown_text(l.get(), text), logical_size(l.get())};
+    }
+    last = {font, std::string(text), room, scale, result};
+    return result;
 }
 
 Wrapped measure_wrapped(Font font, std::string_view text, double room, double scale) {

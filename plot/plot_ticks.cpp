@@ -1,6 +1,6 @@
 /**
  * @file plot_ticks.cpp
- * @brief Tick steps, exact decimal tick labels with offsets, and the read-out.
+ * @brief Tick steps and exact decimal tick labels with offsets.
  */
 #include "plot_ticks.hpp"
 
@@ -8,9 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <charconv>
-#include <cstdio>
-#include <limits>
 
 namespace calc::plot {
 
@@ -24,28 +21,7 @@ constexpr long double kMaxTicks = 1000;
 /// near round values (3.0000009 is stored a hair low), and at the narrowest
 /// views a step is only a few hundred doubles wide. It is a small fraction of a pixel.
 constexpr long double kTickSlack = 1e-3L;
-/// Significant digits a double can carry; a read-out needing more writes the
-/// value's shortest exact form instead, as further digits would be noise.
-constexpr int kDoubleDigits = std::numeric_limits<double>::max_digits10;
-
-/**
- * @brief Significant digits of the shortest text that reads back as the value.
- * @param value A finite, non-zero double.
- * @return The digit count.
- */
-int shortest_digits(double value) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
-    int digits = 0;
-    for (const char* p = text.data(); p != end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
-    return digits;
-}
-
-/**
- * @brief Number of decimal digits of a non-negative integer (1 for 0).
- * @param n The integer.
- * @return Its digit count.
- */
+/** @brief Number of decimal digits of a non-negative integer (1 for 0). */
 int digit_count(std::uint64_t n) {
     int count = 1;
     while (n >= 10) n /= 10, ++count;
@@ -55,7 +31,6 @@ int digit_count(std::uint64_t n) {
 /**
  * @brief 10^p as an unsigned integer.
  * @param p 0 ≤ p ≤ 19.
- * @return The power.
  */
 std::uint64_t power_of_ten(int p) {
     std::uint64_t v = 1;
@@ -63,11 +38,7 @@ std::uint64_t power_of_ten(int p) {
     return v;
 }
 
-/**
- * @brief Absolute value of an integer, safe for the most negative one.
- * @param v The integer.
- * @return |v|.
- */
+/** @brief Absolute value of an integer, safe for the most negative one. */
 std::uint64_t magnitude(std::int64_t v) {
     return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
@@ -85,8 +56,6 @@ std::string exponent_suffix(int power) {
 
 /**
  * @brief m × 10^e in fixed notation with exactly max(0, -e) decimals.
- * @param m The integer.
- * @param e The power of ten.
  * @return The text, e.g. (15, -1) → "1.5", (3, 2) → "300", (0, -2) → "0.00".
  */
 std::string fixed_text(std::int64_t m, int e) {
@@ -103,8 +72,6 @@ std::string fixed_text(std::int64_t m, int e) {
 
 /**
  * @brief m × 10^e in exponent notation with the digits m needs.
- * @param m The integer.
- * @param e The power of ten.
  * @return The text, e.g. (25, -9) → "2.5e-08", (1, 300) → "1e+300", 0 → "0".
  */
 std::string exponent_text(std::int64_t m, int e) {
@@ -122,7 +89,6 @@ std::string exponent_text(std::int64_t m, int e) {
  * @brief Whether m × 10^e, for the largest |m| of an axis, is written in fixed notation.
  * @param largest The largest magnitude of the integers.
  * @param e Their power of ten (the step's).
- * @return True for fixed notation.
  */
 bool fixed_form(std::uint64_t largest, int e) {
     return e >= kFixedMinPower && (largest == 0 || digit_count(largest) + e <= kFixedMaxPower);
@@ -130,8 +96,6 @@ bool fixed_form(std::uint64_t largest, int e) {
 
 /**
  * @brief The offset written once for an axis, shortest exact form with sign.
- * @param m The offset's integer.
- * @param e Its power of ten.
  * @return E.g. "+3", "+3.0000001", "-1.5e+300".
  */
 std::string offset_text(std::int64_t m, int e) {
@@ -150,9 +114,6 @@ std::string offset_text(std::int64_t m, int e) {
  *          number nearest their middle; for negative ticks the mirror image.
  *          Zero when the ticks already need at
  *          most kMaxLabelDigits digits or straddle zero.
- * @param n_first The first tick's integer.
- * @param n_last The last tick's integer.
- * @return The offset's integer.
  */
 std::int64_t choose_offset(std::int64_t n_first, std::int64_t n_last) {
     if (n_first <= 0 && n_last >= 0) return 0;
@@ -228,36 +189,6 @@ AxisTicks make_ticks(const Range& axis, TickStep step) {
     }
     if (offset != 0) ticks.offset = offset_text(offset, step.exponent);
     return ticks;
-}
-
-std::string format_at_resolution(double value, long double resolution) {
-    if (std::isnan(value)) return "undefined";
-    if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
-    const long double size = std::fabs(static_cast<long double>(value));
-    // Without a usable resolution (a view of no width) every digit the value has is written.
-    const bool resolved = resolution > 0 && std::isfinite(resolution);
-    const int last_digit = resolved ? static_cast<int>(std::floor(std::log10(resolution))) : 0;
-    if (resolved && size < std::pow(10.0L, static_cast<long double>(last_digit)) / 2) return "0";
-    if (size == 0) return "0";
-    const int power = static_cast<int>(std::floor(std::log10(size)));
-    const int wanted = resolved ? power - last_digit + 1 : kDoubleDigits;
-    const int significant = wanted >= kDoubleDigits ? shortest_digits(value) : std::max(wanted, 1);
-    std::array<char, 64> text{};
-    if (power >= kFixedMinPower && power < kFixedMaxPower) {
-        const int decimals = std::max(0, significant - power - 1);
-        std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    } else {
-        std::snprintf(text.data(), text.size(), "%.*e", significant - 1, value);
-    }
-    // A value just at half a last digit can still print as "-0.00".
-    const std::string written = text.data();
-    if (written.find_first_of("123456789") == std::string::npos) return "0";
-    return written;
-}
-
-std::string format_readout(double x, double fx, const PlotView& view, const PixelRect& area) {
-    return "x = " + format_at_resolution(x, span(view.x) / area.width) +
-           "   f(x) = " + format_at_resolution(fx, span(view.y) / area.height);
 }
 
 } // namespace calc::plot

@@ -1,6 +1,6 @@
 /**
  * @file plot_ticks.hpp
- * @brief Tick positions and their labels, and the trace read-out, at any zoom.
+ * @brief Tick positions and their labels at any zoom.
  * @details Ticks sit at whole multiples of a step of 1, 2 or 5 times a power
  *          of ten. Labels are built from the integers behind the ticks, not
  *          printed from doubles, so they carry exactly the digits the step
@@ -44,7 +44,7 @@ struct AxisTicks {
 /// Labels needing more significant digits than this are written relative to an offset.
 inline constexpr int kMaxLabelDigits = 5;
 /// Magnitudes from 10^kFixedMinPower up to below 10^kFixedMaxPower are written
-/// without exponent; others as 2.5e-08 or 1e+300.
+/// without exponent, others as 2.5e-08 or 1e+300: tick labels and the read-out alike.
 inline constexpr int kFixedMinPower = -4;
 /// See kFixedMinPower.
 inline constexpr int kFixedMaxPower = 6;
@@ -93,34 +93,5 @@ TickStep previous_step(TickStep step);
  *         placed on the end).
  */
 AxisTicks make_ticks(const Range& axis, TickStep step);
-
-/**
- * @brief A value with the digits that a given resolution can tell apart.
- * @details The last digit written is at the largest power of ten not above
- *          @p resolution, so values one resolution apart get different texts
- *          and one digit fewer would not guarantee that. Magnitudes outside
- *          10^kFixedMinPower .. 10^kFixedMaxPower use exponent form. Where the
- *          resolution asks for all the digits a double has or more, the value's
- *          shortest exact form is written (1e+300, not 1.0000000000000001e+300).
- *          A value that rounds to
- *          zero is "0"; not-a-number is "undefined"; infinities are "∞" and
- *          "-∞".
- * @param value The value.
- * @param resolution The smallest difference that matters, positive.
- * @return The text.
- */
-std::string format_at_resolution(double value, long double resolution);
-
-/**
- * @brief The trace read-out "x = …   f(x) = …" for a point on the curve.
- * @details x gets the digits that tell neighbouring pixel columns apart, f(x)
- *          those that tell neighbouring pixel rows apart.
- * @param x The traced x.
- * @param fx The function's value there (computed, not interpolated).
- * @param view The view shown.
- * @param area The plot area it is drawn in.
- * @return The text.
- */
-std::string format_readout(double x, double fx, const PlotView& view, const PixelRect& area);
 
 } // namespace calc::plot

@@ -20,9 +20,7 @@ constexpr long double kLargest = DBL_MAX;
 /// The widest axis: from -DBL_MAX to DBL_MAX.
 constexpr long double kWidest = 2.0L * kLargest;
 
-/**
- * @brief What one key does: a zoom about the centre, then a pan.
- */
+/** @brief What one key does: a zoom about the centre, then a pan. */
 struct KeyAction {
     PlotKey key;  ///< The key.
     double zoom;  ///< Zoom factor of both axes (1: none).
@@ -61,7 +59,6 @@ long double gap_at(long double magnitude) {
  * @brief The narrowest span doubles can draw around a place.
  * @param magnitude The largest absolute value on the axis.
  * @param pixels Pixels along the axis.
- * @return The span.
  */
 long double narrowest(long double magnitude, double pixels) {
     return kMinUlpsPerPixel * static_cast<long double>(std::max(pixels, 1.0)) * gap_at(magnitude);
@@ -69,10 +66,7 @@ long double narrowest(long double magnitude, double pixels) {
 
 /**
  * @brief An axis from long double ends, made drawable (see clamp_view).
- * @param lo Wanted lower end.
- * @param hi Wanted upper end.
  * @param pixels Pixels along the axis.
- * @return The axis.
  */
 Range clamp_axis(long double lo, long double hi, double pixels) {
     if (hi < lo) std::swap(lo, hi);
@@ -99,11 +93,9 @@ Range clamp_axis(long double lo, long double hi, double pixels) {
 
 /**
  * @brief Zooms one axis about a value that keeps its place.
- * @param r The axis.
  * @param anchor The value that stays put.
  * @param factor Zoom factor, above 1 to zoom in.
  * @param pixels Pixels along the axis.
- * @return The new axis.
  */
 Range zoom_axis(const Range& r, long double anchor, double factor, double pixels) {
     const long double old_span = span(r);
@@ -116,7 +108,6 @@ Range zoom_axis(const Range& r, long double anchor, double factor, double pixels
 
 /**
  * @brief Shifts one axis by a share of its span.
- * @param r The axis.
  * @param share The shift; positive moves towards larger values.
  * @param pixels Pixels along the axis.
  * @return The new axis, stopped at the finite doubles.

@@ -62,6 +62,8 @@ inline constexpr Colour kRedPressed = Colour::from_hex(0xDC2626);
 inline constexpr Colour kGold = Colour::from_hex(0xD1BE5A);
 inline constexpr Colour kGoldPressed = Colour::from_hex(0xE0CD69);
 inline constexpr Colour kAmber = Colour::from_hex(0xFBBF24);         ///< A failure line: reads as a warning.
+/// A note about what the display shows (a result cut short): calm beside the failure line's amber.
+inline constexpr Colour kNote = Colour::from_hex(0xA3B8CC);
 
 // Lines and text.
 inline constexpr Colour kGrid = Colour::from_hex(0x343434);
@@ -72,6 +74,8 @@ inline constexpr Colour kDimText = Colour::from_hex(0xC8C8C8);       ///< Notes,
 inline constexpr Colour kText = Colour::from_hex(0xF0F0F0);          ///< The plot's text.
 inline constexpr Colour kBrightText = Colour::from_hex(0xFFFFFF);    ///< The display and the keys.
 inline constexpr Colour kDarkText = Colour::from_hex(0x333333);      ///< Text on the gold key.
+/// The plot's rings at zeros, minima, maxima and the y-intercept: muted, so the curve stays in front.
+inline constexpr Colour kPointMark = Colour::from_hex(0xA8A0CC);
 
 // Font families.
 /// The display and the keys prefer this monospaced family when it is installed ...

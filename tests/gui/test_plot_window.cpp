@@ -1,8 +1,9 @@
 /**
  * @file test_plot_window.cpp
- * @brief The plot window on real Tk: where it opens, its titles, zoom, pan,
- *        rubber band, keys, reset, the trace read-out, resizing, and giving
- *        back everything it made when it closes.
+ * @brief The plot window on real Tk: where it opens and at what size, its
+ *        titles, zoom, pan, rubber band, keys, reset, the trace marker and
+ *        read-out, resizing, the option database kept out, and giving back
+ *        everything it made when it closes.
  */
 #include "controller_fixture.hpp"
 #include "graph_command.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -64,11 +66,11 @@ protected:
         return *s;
     }
 
-    /** @brief Sends a pointer event to the plot's image at a position in the image. */
-    void pointer(const std::string& top, const char* event, double x, double y) {
-        tcl::call(in, "event", "generate", top + ".image", event, "-x", static_cast<int>(x), "-y",
+    /** @brief Sends a pointer event to the plot area at a position in it; Tk draws what it changed. */
+    void pointer(const std::string& top, const char* event, double x, double y, bool then_update = true) {
+        tcl::call(in, "event", "generate", top + ".area", event, "-x", static_cast<int>(x), "-y",
                   static_cast<int>(y));
-        tcl::call(in, "update");
+        if (then_update) tcl::call(in, "update");
     }
 
     /** @brief Sends a key to a plot window, which needs the focus for it. */
@@ -92,8 +94,20 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = X^2");
     EXPECT_EQ(state(top).title, "f(x) = X^2");
     EXPECT_EQ(calc::plot::overlap_area(rect(top), rect(".")), 0);
+    // Sized for the screen as the calculator is: twice the pixels at twice the DPI.
+    const double scale = state(top).scale;
+    EXPECT_EQ(scale, app.window().scale());
+    const calc::plot::ImageSize opened = calc::plot::default_image_size(scale);
     const std::string minsize = tcl::call(in, "wm", "minsize", top);
-    EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(calc::plot::kMinWidth));
+    EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(calc::plot::min_image_size(scale).width));
+    EXPECT_EQ(tcl::call(in, "winfo", "width", top + ".area"), std::to_string(opened.width));
+    EXPECT_EQ(state(top).drawn_width, opened.width);
+    EXPECT_EQ(state(top).drawn_height, opened.height);
+    // Point sizes (a negative size is pixels): the status line's text keeps its physical size.
+    for (const char* part : {".readout", ".reset"}) {
+        const std::string font = tcl::call(in, top + part, "cget", "-font");
+        EXPECT_GT(std::stoi(tcl::call(in, "font", "actual", font, "-size")), 0) << part;
+    }
     EXPECT_EQ(display(), "X^2");
     // The first view is the key's: -10 to 10.
     EXPECT_EQ(state(top).view.x.lo, -10.0);
@@ -104,6 +118,22 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     const std::string second = graph("X^3");
     EXPECT_TRUE(rect(second).x != rect(top).x || rect(second).y != rect(top).y);
     EXPECT_EQ(calc::plot::overlap_area(rect(second), rect(".")), 0);
+}
+
+TEST_F(PlotWindowTest, ADenseScreensWindowNeverOpensLargerThanTheScreen) {
+    // Four pixels per point: three times the designed size, more than this screen holds.
+    // Tk keeps the scaling with the display, for every later test of the process too.
+    const std::string screen_scaling = tcl::call(in, "tk", "scaling");
+    tcl::call(in, "tk", "scaling", 4.0);
+    const std::string top = graph("X^2");
+    tcl::call(in, "tk", "scaling", screen_scaling);
+    const PlotWindowState s = state(top);
+    EXPECT_EQ(s.scale, 3.0);
+    EXPECT_LE(std::stoi(tcl::call(in, "winfo", "width", top)), std::stoi(tcl::call(in, "winfo", "screenwidth", top)));
+    EXPECT_LE(std::stoi(tcl::call(in, "winfo", "height", top)), std::stoi(tcl::call(in, "winfo", "screenheight", top)));
+    // Whatever it gave up, the drawing still fills the plot area.
+    EXPECT_EQ(std::to_string(s.drawn_width), tcl::call(in, "winfo", "width", top + ".area"));
+    EXPECT_EQ(std::to_string(s.drawn_height), tcl::call(in, "winfo", "height", top + ".area"));
 }
 
 TEST_F(PlotWindowTest, TitlesAreDataAndALongOneIsShortenedOnlyInThePlot) {
@@ -212,7 +242,7 @@ TEST_F(PlotWindowTest, KeysStepAndEveryResetReturnsToTheFirstView) {
                  pointer(top, "<ButtonRelease-1>", cx, cy);
              }
          }},
-        {"button", [&] { tcl::call(in, top + ".bar.reset", "invoke"); }},
+        {"button", [&] { tcl::call(in, top + ".reset", "invoke"); }},
     };
     for (const auto& [name, reset] : resets) {
         SCOPED_TRACE(name);
@@ -224,15 +254,129 @@ TEST_F(PlotWindowTest, KeysStepAndEveryResetReturnsToTheFirstView) {
     }
 }
 
-TEST_F(PlotWindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
-    const std::string top = graph("1/(X-1)");
+TEST_F(PlotWindowTest, AfterEveryResizeTheDrawingFillsThePlotAreaAndThePointerMapsToIt) {
+    const std::string top = graph("X");
+    const double scale = state(top).scale;
+    const auto size = [&](int w, int h) {
+        return std::to_string(std::lround(w * scale)) + "x" + std::to_string(std::lround(h * scale));
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& geometry : {size(400, 300), size(900, 700), size(500, 620)}) {
+            SCOPED_TRACE(geometry);
+            tcl::call(in, "wm", "geometry", top, geometry);
+            tcl::call(in, "update");
+            const PlotWindowState s = state(top);
+            EXPECT_EQ(std::to_string(s.drawn_width), tcl::call(in, "winfo", "width", top + ".area"));
+            EXPECT_EQ(std::to_string(s.drawn_height), tcl::call(in, "winfo", "height", top + ".area"));
+            EXPECT_EQ(s.image_width, s.drawn_width);
+            EXPECT_EQ(s.image_height, s.drawn_height);
+
+            // The read-out of f(x) = x at a pixel is the x that pixel shows.
+            const double px = std::floor(s.area.left + s.area.width * 0.3);
+            pointer(top, "<Motion>", px, s.area.top + s.area.height / 2);
+            const std::string readout = state(top).readout;
+            ASSERT_EQ(readout.rfind("x = ", 0), 0u) << readout;
+            const double shown = std::stod(readout.substr(4));
+            const double per_pixel = (s.view.x.hi - s.view.x.lo) / s.area.width;
+            EXPECT_NEAR(shown, s.view.x.lo + (px + 0.5 - s.area.left) * per_pixel, per_pixel);
+        }
+    }
+}
+
+TEST_F(PlotWindowTest, WheelNotchesQueuedDuringADrawAreMergedIntoOneViewChange) {
+    const std::string top = graph("X^2");
     const PlotWindowState before = state(top);
-    tcl::call(in, "wm", "geometry", top, "900x700");
+    const double px = std::floor(before.area.left + before.area.width / 2);
+    const double py = std::floor(before.area.top + before.area.height / 2);
+    for (int notch = 0; notch < 4; ++notch) pointer(top, "<Button-4>", px, py, false);
     tcl::call(in, "update");
     const PlotWindowState after = state(top);
-    EXPECT_GT(after.image_width, before.image_width);
-    EXPECT_GT(after.image_height, before.image_height);
-    EXPECT_GT(after.area.width, before.area.width);
+    EXPECT_EQ(after.frames, before.frames + 1);
+    EXPECT_NEAR((before.view.x.hi - before.view.x.lo) / (after.view.x.hi - after.view.x.lo), std::pow(1.25, 4), 1e-9);
+}
+
+TEST_F(PlotWindowTest, TheMarkerStaysThroughClicksAndGoesOnlyWhenThePointerLeaves) {
+    const std::string top = graph("X^2");
+    const PlotWindowState s = state(top);
+    const double cx = std::floor(s.area.left + s.area.width / 3);
+    const double cy = std::floor(s.area.top + s.area.height / 2);
+    const auto click = [&](const char* press, const char* release) {
+        pointer(top, press, cx, cy);
+        pointer(top, release, cx, cy);
+    };
+    pointer(top, "<Motion>", cx, cy);
+    ASSERT_TRUE(state(top).marker);
+    const std::vector<std::pair<const char*, std::function<void()>>> keeping = {
+        {"right click", [&] { click("<ButtonPress-3>", "<ButtonRelease-3>"); }},
+        {"double click",
+         [&] {
+             click("<ButtonPress-1>", "<ButtonRelease-1>");
+             click("<ButtonPress-1>", "<ButtonRelease-1>");
+         }},
+        {"a grab's crossing",
+         [&] { tcl::call(in, "event", "generate", top + ".area", "<Leave>", "-mode", "NotifyGrab"); }},
+    };
+    for (const auto& [name, act] : keeping) {
+        SCOPED_TRACE(name);
+        act();
+        tcl::call(in, "update");
+        EXPECT_TRUE(state(top).marker);
+        EXPECT_FALSE(state(top).readout.empty());
+    }
+    tcl::call(in, "event", "generate", top + ".area", "<Leave>");
+    tcl::call(in, "update");
+    EXPECT_FALSE(state(top).marker);
+    EXPECT_EQ(state(top).readout, "");
+}
+
+TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {
+    const std::string top = graph("X^2");
+    tcl::call(in, "focus", "-force", top);
+    tcl::call(in, "event", "generate", top, "<Control-Key-w>");
+    tcl::call(in, "update");
+    EXPECT_EQ(tcl::call(in, "winfo", "exists", top), "0");
+    EXPECT_FALSE(calc::plot_window_state(in, top).has_value());
+}
+
+TEST_F(PlotWindowTest, OptionDatabaseEntriesCanNeitherRunCodeNorEmbedNorChangeTheWindow) {
+    tcl::call(in, "image", "create", "photo", "hijack", "-width", 2, "-height", 2);
+    // Resource name, value: each would run a script, embed or move the window, or show something else.
+    const std::vector<std::pair<const char*, const char*>> entries = {
+        {"*TakeFocus", "set ::ran"},   {"*Command", "set ::ran 1"},   {"*Cursor", "watch"},
+        {"*visual", "bogus"},          {"*colormap", "bogus"},        {"*screen", ":987"},
+        {"*use", "0x1234"},            {"*container", "1"},           {"*image", "hijack"},
+        {"*bitmap", "error"},          {"*textVariable", "::hijack"}, {"*menu", ".hijack"},
+        {"*class", "Hijack"},          {"*text", "hijacked"},
+    };
+    for (const auto& [name, value] : entries) tcl::call(in, "option", "add", name, value);
+    const std::string top = graph("X^2");
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(tcl::call(in, "winfo", "class", top), "Orlek-calc");
+    EXPECT_EQ(tcl::call(in, "winfo", "screen", top), tcl::call(in, "winfo", "screen", "."));
+    for (const std::string& widget : {top, top + ".readout", top + ".reset"}) {
+        tcl::call(in, widget, "configure");
+        Tcl_Obj* options = Tcl_GetObjResult(in);
+        Tcl_IncrRefCount(options);
+        int count = 0;
+        Tcl_Obj** items = nullptr;
+        Tcl_ListObjGetElements(nullptr, options, &count, &items);
+        for (int i = 0; i < count; ++i) {
+            int fields = 0;
+            Tcl_Obj** field = nullptr;
+            Tcl_ListObjGetElements(nullptr, items[i], &fields, &field);
+            if (fields != 5) continue;  // an alias such as -bd
+            const std::string value = Tcl_GetString(field[4]);
+            for (const auto& [name, hostile] : entries) {
+                EXPECT_NE(value, hostile) << widget << " " << Tcl_GetString(field[0]) << " came from " << name;
+            }
+        }
+        Tcl_DecrRefCount(options);
+    }
+    tcl::call(in, "focus", "-force", top);
+    tcl::call(in, "event", "generate", top, "<Key-Tab>");
+    tcl::call(in, top + ".reset", "invoke");
+    tcl::call(in, "update");
+    EXPECT_EQ(tcl::call(in, "info", "exists", "::ran"), "0");
 }
 
 TEST_F(PlotWindowTest, NothingFiniteShowsANoteAndTheMouseChangesNothing) {

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <tcl.h>
+// After gtest: Tk's X11 headers define macros (None) that gtest's own names would collide with.
+#include <X11/Xatom.h>
+#include <tk.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -269,6 +273,55 @@ TEST_F(WindowTest, AFailureEscapingTheBackendIsReportedAndTheWindowGoesOn) {
     const std::string quoted = reports.str();
     EXPECT_NE(quoted.find("Neplatný znak ve výrazu: \\x1B[2J\\x0A"), std::string::npos) << quoted;
     EXPECT_EQ(std::count(quoted.begin(), quoted.end(), '\n'), 1) << quoted;
+}
+
+/**
+ * @brief Sizes of the icons a toplevel offers the window manager, read from the X server.
+ * @return the width of each (each is square), in the order given; empty without an icon
+ */
+std::vector<int> icon_sizes(Tcl_Interp* in, const std::string& toplevel) {
+    Tk_Window window = Tk_NameToWindow(in, toplevel.c_str(), Tk_MainWindow(in));
+    Display* display = Tk_Display(window);
+    // The property is on the wrapper the window manager sees: the toplevel's parent.
+    Window root = 0, wrapper = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, Tk_WindowId(window), &root, &wrapper, &children, &count);
+    if (children != nullptr) XFree(children);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, wrapper, XInternAtom(display, "_NET_WM_ICON", False), 0, LONG_MAX / 4, False,
+                       XA_CARDINAL, &type, &format, &items, &left, &data);
+    std::vector<int> sizes;
+    // Each icon: its width, its height, then its pixels; Xlib hands 32-bit items over as longs.
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; format == 32 && i + 2 <= items; i += 2 + words[i] * words[i + 1]) {
+        EXPECT_EQ(words[i], words[i + 1]) << "a square icon";
+        sizes.push_back(static_cast<int>(words[i]));
+    }
+    if (data != nullptr) XFree(data);
+    return sizes;
+}
+
+TEST_F(WindowTest, EveryWindowCarriesTheIcon) {
+    const std::vector<double> xs{-1.0, 0.0, 1.0};
+    ui.show_plot("X", xs, xs, [](std::span<const double> at, std::span<double> out) {
+        std::copy(at.begin(), at.end(), out.begin());
+    });
+    tcl::call(ui.interp(), "update");
+    const std::vector<int> calculator = icon_sizes(ui.interp(), ".");
+    EXPECT_GE(calculator.size(), 3u);
+    EXPECT_TRUE(std::find(calculator.begin(), calculator.end(), 16) != calculator.end());
+    EXPECT_TRUE(std::find(calculator.begin(), calculator.end(), 48) != calculator.end());
+    std::istringstream children(tcl::call(ui.interp(), "winfo", "children", "."));
+    int plots = 0;
+    for (std::string path; children >> path;) {
+        if (tcl::call(ui.interp(), "winfo", "toplevel", path) != path) continue;
+        ++plots;
+        EXPECT_EQ(icon_sizes(ui.interp(), path), calculator) << path;
+    }
+    EXPECT_EQ(plots, 1);
 }
 
 }  // namespace

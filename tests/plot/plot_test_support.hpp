@@ -13,8 +13,23 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace calc::plot {
+
+/**
+ * @brief Prints a view in test output with every digit, so two views that differ are told apart.
+ * @param v The view.
+ * @param os The stream.
+ */
+inline void PrintTo(const PlotView& v, std::ostream* os) {
+    *os << std::setprecision(17) << "x " << v.x.lo << " .. " << v.x.hi << ", y " << v.y.lo << " .. " << v.y.hi;
+}
+
+} // namespace calc::plot
 
 namespace plot_test {
 

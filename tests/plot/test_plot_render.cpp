@@ -5,6 +5,7 @@
  *        at deep zoom, the shortened title, the trace marker and the image
  *        format handed to Tk.
  */
+#include "plot_readout.hpp"
 #include "plot_session.hpp"
 #include "plot_test_support.hpp"
 
@@ -374,9 +375,9 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
     const auto readout = session.trace(pointer);
     plot_test::save_png(session.renderer(), "trace");
     ASSERT_TRUE(readout.has_value());
-    const double x = calc::plot::to_data(session.view(), a, pointer).x;
-    EXPECT_EQ(*readout, calc::plot::format_readout(x, x * x, session.view(), a));
-    EXPECT_EQ(readout->rfind("x = 3.3", 0), 0U) << *readout;
+    // f at the x as shown, 3.30, not at the pointer's unrounded x.
+    EXPECT_EQ(*readout, "x = 3.30   f(x) = 10.89");
+    const double x = 3.3;
 
     // The dot is filled with the curve colour around (x, x²), ringed in text colour.
     const Point dot = calc::plot::to_pixel(session.view(), a, {x, x * x});
@@ -417,14 +418,16 @@ std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
  *        functions into an image surface of their own.
  * @param frame The frame.
  * @param curve Its curve.
+ * @param points Its points of interest.
  * @param overlay The overlay, or none.
  * @return The pixels, row after row, 4 bytes each.
  */
 std::vector<std::uint32_t> painted(const calc::plot::FrameLayout& frame, const calc::plot::Curve& curve,
+                                   std::span<const calc::plot::PointOfInterest> points,
                                    const std::optional<calc::plot::Overlay>& overlay) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
     cairo_t* cr = cairo_create(s);
-    calc::plot::paint_frame(cr, frame, curve);
+    calc::plot::paint_frame(cr, frame, curve, points);
     if (overlay) calc::plot::paint_overlay(cr, frame, *overlay);
     cairo_surface_flush(s);
     auto pixels = rows({cairo_image_surface_get_data(s), frame.width, frame.height, cairo_image_surface_get_stride(s)});
@@ -439,7 +442,8 @@ TEST(PlotRender, OverlayChangesNoPixelOutsideItsDamage) {
     const PixelRect a = session.plot_area();
     const auto marker_at = [&](double x, bool readout) {
         const double y = x * x;
-        return calc::plot::Marker{{x, y}, readout ? calc::plot::format_readout(x, y, session.view(), a) : ""};
+        const auto text = calc::plot::trace_readout(batch([](double v) { return v * v; }), x, session.view(), a).text;
+        return calc::plot::Marker{{x, y}, readout ? text : ""};
     };
     const calc::plot::Overlay overlays[]{
         {marker_at(3.3, true), std::nullopt},
@@ -450,10 +454,10 @@ TEST(PlotRender, OverlayChangesNoPixelOutsideItsDamage) {
         {std::nullopt, calc::plot::Band{{a.left + 30, a.top + 40}, {a.right() + 50, a.top + 90}}},
         {marker_at(2, true), calc::plot::Band{{a.left - 20, a.bottom() + 20}, {a.left + 60, a.top + 10}}},
     };
-    const auto plain = painted(frame, session.curve(), std::nullopt);
+    const auto plain = painted(frame, session.curve(), session.points(), std::nullopt);
     EXPECT_EQ(plain, rows(session.image()));  // the same frame, whichever surface it is painted on
     for (const auto& overlay : overlays) {
-        const auto over = painted(frame, session.curve(), overlay);
+        const auto over = painted(frame, session.curve(), session.points(), overlay);
         const auto damage = calc::plot::overlay_damage(frame, overlay);
         int outside = 0;
         int changed = 0;
@@ -483,8 +487,7 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
     const auto expected = calc::plot::zoom_to_rect(session.view(), a, from, to);
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(session.zoom_to_band(from, to));
-    EXPECT_EQ(session.view().x.lo, expected->x.lo);
-    EXPECT_EQ(session.view().y.hi, expected->y.hi);
+    EXPECT_EQ(session.view(), *expected);
     EXPECT_FALSE(session.zoom_to_band(from, {from.x + 2, from.y + 2}));
 }
 
@@ -549,6 +552,13 @@ TEST(PlotRender, AScaledPlotIsTheSamePlotLargerByItsScale) {
         EXPECT_EQ(big.view(), one.view());
         // The curve's stroke grows with the scale (the vertex of X^2 is horizontal there).
         EXPECT_NEAR(curve_thickness(big, 0), scale * curve_thickness(one, 0), 1.0);
+    }
+    // Any number of scales in one process: fonts made for each, the oldest given up, sizes still right.
+    const double title = one.frame().labels.front().height;
+    for (int tenths = 10; tenths <= 40; tenths += 1) {
+        const double scale = tenths / 10.0;
+        const auto frame = calc::plot::lay_out_frame({{-10, 10}, {-10, 10}}, calc::plot::min_image_size(scale), "X^2", scale);
+        EXPECT_NEAR(frame.labels.front().height, scale * title, 2.0) << scale;
     }
 }
 

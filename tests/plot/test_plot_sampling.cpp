@@ -253,8 +253,7 @@ TEST(PlotSampling, AFailingFormulaLeavesThePlotAsItWas) {
     // A resize still takes the window's size, showing the curve it had.
     EXPECT_THROW(session.resize(800, 600), std::domain_error);
     EXPECT_EQ(session.image().width, 800);
-    EXPECT_EQ(session.view().x.lo, before.x.lo);
-    EXPECT_EQ(session.view().y.hi, before.y.hi);
+    EXPECT_EQ(session.view(), before);
 
     fail = false;
     session.wheel({300, 200}, 2);

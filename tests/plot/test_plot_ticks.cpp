@@ -1,6 +1,6 @@
 /**
  * @file test_plot_ticks.cpp
- * @brief Tests of tick steps, tick labels with offsets, and the trace read-out.
+ * @brief Tests of tick steps and tick labels with offsets.
  */
 #include "plot_ticks.hpp"
 
@@ -16,8 +16,6 @@
 
 namespace {
 
-using calc::plot::PixelRect;
-using calc::plot::PlotView;
 using calc::plot::Range;
 using calc::plot::TickStep;
 
@@ -105,63 +103,6 @@ TEST(PlotTicks, OffsetPlusLabelIsTheTickAtAnyZoom) {
             const long double allowed = std::max(1e-6L * width, 2.0L * (std::nextafter(std::fabs(v), DBL_MAX) - std::fabs(v)));
             EXPECT_LE(std::fabs(read - v), allowed) << ticks.offset << " " << ticks.labels[i];
         }
-    }
-}
-
-TEST(PlotTicks, ReadoutHasTheDigitsTheZoomResolves) {
-    const PixelRect area{40, 55, 580, 335};
-    const PlotView first{{-10, 10}, {-10, 110}};
-    const PlotView deep{{3.0000001, 3.0000009}, {3.0000001, 3.0000009}};
-    const PlotView huge{{-10, 10}, {-1.5e308, 1.5e308}};
-    const PlotView tiny{{0, 1e-7}, {-1, 1}};
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    const struct {
-        double x, fx;
-        PlotView view;
-        const char* text;
-    } cases[]{
-        {3.3, 10.89, first, "x = 3.30   f(x) = 10.9"},
-        {-3.3, 10.89, first, "x = -3.30   f(x) = 10.9"},
-        {1e-20, 0.0, first, "x = 0   f(x) = 0"},
-        {3.00000045, 3.00000045, deep, "x = 3.000000450   f(x) = 3.000000450"},
-        {5.0, 5e307, huge, "x = 5.00   f(x) = 5.00e+307"},
-        {2.5e-8, 0.5, tiny, "x = 2.50e-08   f(x) = 0.500"},
-        {0.0, kNaN, first, "x = 0   f(x) = undefined"},
-        {1.0, -kInf, first, "x = 1.00   f(x) = -∞"},
-        {1.0, 1e300, first, "x = 1.00   f(x) = 1e+300"},
-        {1.0, 1.0 / 3.0, {{-10, 10}, {0.3333333333333, 0.3333333333334}}, "x = 1.00   f(x) = 0.3333333333333333"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(calc::plot::format_readout(c.x, c.fx, c.view, area), c.text);
-    }
-}
-
-TEST(PlotTicks, ReadoutTellsNeighbouringColumnsApartAndNoMore) {
-    const PlotView views[]{
-        {{-10, 10}, {-1, 1}},
-        {{3.0000001, 3.0000009}, {-1, 1}},
-        {{1e300, 1e300 + 3e290}, {-1, 1}},
-        {{-2e-301, 1e-301}, {-1, 1}},
-        {{123456.7, 123456.9}, {-1, 1}},
-    };
-    const PixelRect area{0, 0, 600, 300};
-    for (const PlotView& view : views) {
-        const long double column = calc::plot::span(view.x) / area.width;
-        bool coarser_collides = false;
-        std::string before;
-        for (int c = 0; c < 600; ++c) {
-            const double x = calc::plot::to_data(view, area, {c + 0.5, 0}).x;
-            const std::string text = calc::plot::format_at_resolution(x, column);
-            if (c > 0) {
-                EXPECT_NE(text, before) << "column " << c << " of " << view.x.lo;
-            }
-            before = text;
-            const double next = calc::plot::to_data(view, area, {c + 1.5, 0}).x;
-            coarser_collides |= calc::plot::format_at_resolution(x, column * 10) ==
-                                calc::plot::format_at_resolution(next, column * 10);
-        }
-        EXPECT_TRUE(coarser_collides) << "one digit fewer would do for " << view.x.lo;
     }
 }
 

@@ -92,15 +92,11 @@ TEST(PlotView, ZoomAndPanStopAtTheLimitsOfDoubles) {
         EXPECT_GE(b - a, 4 * (std::nextafter(a, DBL_MAX) - a));
     }
     const PlotView stuck = calc::plot::zoom_about(v, kArea, pointer, 2.0, 2.0);
-    EXPECT_EQ(stuck.x.lo, v.x.lo);
-    EXPECT_EQ(stuck.x.hi, v.x.hi);
+    EXPECT_EQ(stuck, v);
     EXPECT_TRUE(v.x.lo < target.x && v.x.hi > target.x && v.y.lo < target.y && v.y.hi > target.y);
 
     for (int i = 0; i < 4000; ++i) v = calc::plot::zoom_about(v, kArea, pointer, 0.5, 0.5);
-    EXPECT_EQ(v.x.lo, -DBL_MAX);
-    EXPECT_EQ(v.x.hi, DBL_MAX);
-    EXPECT_EQ(v.y.lo, -DBL_MAX);
-    EXPECT_EQ(v.y.hi, DBL_MAX);
+    EXPECT_EQ(v, (PlotView{{-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}}));
 
     PlotView far{{0, 1e307}, {-1, 1}};
     for (int i = 0; i < 100; ++i) far = calc::plot::pan_by(far, kArea, -1e6, 0);

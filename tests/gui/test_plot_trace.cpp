@@ -1,0 +1,121 @@
+/**
+ * @file test_plot_trace.cpp
+ * @brief The trace of a plot window on real Tk: near a zero, minimum, maximum
+ *        or y-intercept the read-out names it with every digit; elsewhere the
+ *        f(x) it shows is the formula at the x it shows.
+ */
+#include "controller_fixture.hpp"
+#include "graph_command.hpp"
+#include "plot_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace tcl = calc::tcl;
+
+/** @brief The calculator with a plot window opened by its own Graph key. */
+class PlotTraceTest : public ControllerFixture {
+protected:
+    Tcl_Interp* in = app.window().interp();
+
+    void TearDown() override { EXPECT_EQ(reports.str(), "") << "a binding or a press failed"; }
+
+    /** @brief Presses Graph on a display text; returns the plot window's path. */
+    std::string graph(const std::string& formula) {
+        app.window().set_display(formula);
+        press("Graph");
+        tcl::call(in, "update");
+        const auto windows = plot_windows();
+        return windows.empty() ? "" : windows.back();
+    }
+
+    /** @brief What the window shows. */
+    calc::PlotWindowState state(const std::string& top) { return calc::plot_window_state(in, top).value(); }
+
+    /** @brief Moves the pointer to a whole pixel of the image and returns the read-out. */
+    std::string trace_at(const std::string& top, int x, int y) {
+        tcl::call(in, "event", "generate", top + ".image", "<Motion>", "-x", x, "-y", y);
+        tcl::call(in, "update");
+        return state(top).readout;
+    }
+
+    /** @brief The image pixel (its column and row) of a data point. */
+    static std::array<int, 2> pixel_of(const calc::PlotWindowState& s, double x, double y) {
+        const double px = s.area.left + (x - s.view.x.lo) / (s.view.x.hi - s.view.x.lo) * s.area.width;
+        const double py = s.area.top + (s.view.y.hi - y) / (s.view.y.hi - s.view.y.lo) * s.area.height;
+        return {static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py))};
+    }
+};
+
+/** @brief The number after a label in a read-out, and one unit of its last digit. */
+struct Shown {
+    double value = std::nan("");  ///< The number.
+    double unit = 0;              ///< One in its last digit.
+};
+
+Shown number_after(const std::string& text, const std::string& label) {
+    const auto at = text.find(label);
+    if (at == std::string::npos) return {};
+    const std::string number = text.substr(at + label.size(), text.find(' ', at + label.size()) - at - label.size());
+    Shown shown;
+    std::from_chars(number.data(), number.data() + number.size(), shown.value);
+    const auto e = number.find('e');
+    const std::string mantissa = number.substr(0, e);
+    const auto dot = mantissa.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+    const int power = e == std::string::npos ? 0 : std::stoi(number.substr(e + 1));
+    shown.unit = std::pow(10.0, power - decimals);
+    return shown;
+}
+
+/** @brief The formula's value at one x, as the engine computes it. */
+double value_at(const calc::GraphOutcome& graph, double x) {
+    const std::array<double, 1> xs{x};
+    std::array<double, 1> ys{};
+    graph.curve(xs, ys);
+    return ys[0];
+}
+
+TEST_F(PlotTraceTest, PointerNearAZeroSnapsToItAndNamesIt) {
+    const std::string top = graph("X^2-2");
+    const calc::PlotWindowState s = state(top);
+    const auto zero = pixel_of(s, std::sqrt(2.0), 0);
+    // Three pixels off to the right and below: the read-out is the zero's, with every digit.
+    const std::string readout = trace_at(top, zero[0] + 3, zero[1] + 2);
+    ASSERT_EQ(readout.rfind("zero   x = 1.41421356237309", 0), 0U) << readout;
+    const double x = number_after(readout, "x = ").value;
+    EXPECT_LE(std::fabs(x - std::sqrt(2.0)), 2.3e-16) << readout;
+    EXPECT_EQ(number_after(readout, "f(x) = ").value, value_at(calc::prepare_graph("X^2-2"), x)) << readout;
+
+    // The minimum at 0 is also where the curve meets the y axis.
+    const auto bottom = pixel_of(s, 0, -2);
+    EXPECT_EQ(trace_at(top, bottom[0] - 2, bottom[1]), "minimum, y-intercept   x = 0   f(x) = -2");
+
+    // Twenty pixels away it is an ordinary read-out again.
+    EXPECT_EQ(trace_at(top, zero[0] + 20, zero[1]).rfind("x = ", 0), 0U);
+}
+
+TEST_F(PlotTraceTest, ShownFIsTheFormulaAtTheShownX) {
+    const std::string formula = "1/(X-1)";
+    const std::string top = graph(formula);
+    const calc::GraphOutcome graph = calc::prepare_graph(formula);
+    const calc::PlotWindowState s = state(top);
+    for (const double x : {-7.3, -0.5, 0.97, 1.03, 4.2}) {
+        const auto at = pixel_of(s, x, 0);
+        const std::string readout = trace_at(top, at[0], at[1]);
+        const Shown shown_x = number_after(readout, "x = ");
+        const Shown shown_f = number_after(readout, "f(x) = ");
+        ASSERT_TRUE(std::isfinite(shown_x.value) && std::isfinite(shown_f.value)) << readout;
+        // x is the pointer's to within a pixel column, f is the formula there, rounded at its last digit.
+        EXPECT_NEAR(shown_x.value, x, (s.view.x.hi - s.view.x.lo) / s.area.width) << readout;
+        EXPECT_LE(std::fabs(value_at(graph, shown_x.value) - shown_f.value), shown_f.unit / 2 * (1 + 1e-9)) << readout;
+    }
+}
+
+} // namespace
