@@ -738,7 +738,7 @@ private:
         if (area_win_ == nullptr) return;
         fit_pixmaps();
         const Box all{0, 0, pixmap_width_, pixmap_height_};
-        plot::paint_frame(frame_.cr, session_.frame(), session_.curve());
+        plot::paint_frame(frame_.cr, session_.frame(), session_.curve(), session_.points());
         cairo_surface_flush(frame_.surface);
         copy(frame_.pixmap, shown_.pixmap, all);
         shown_damage_ = damage();
