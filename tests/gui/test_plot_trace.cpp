@@ -40,7 +40,7 @@ protected:
 
     /** @brief Moves the pointer to a whole pixel of the image and returns the read-out. */
     std::string trace_at(const std::string& top, int x, int y) {
-        tcl::call(in, "event", "generate", top + ".image", "<Motion>", "-x", x, "-y", y);
+        tcl::call(in, "event", "generate", top + ".area", "<Motion>", "-x", x, "-y", y);
         tcl::call(in, "update");
         return state(top).readout;
     }
