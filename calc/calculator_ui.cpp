@@ -172,12 +172,19 @@ constexpr double kPlainScreenScaling = 120.0 / 72.0;
 constexpr double kDesignScaling = 96.0 / 72.0;
 /** @brief Window growth comes in these steps (1.5x, 2x, ...), so the proportions stay round. */
 constexpr double kScaleStep = 0.5;
+/**
+ * @brief How far above a step the fonts' growth may read and still take that step.
+ * @details X keeps a screen's size in whole millimetres, so its DPI reads up to
+ *          half a millimetre off: Xvfb's 2732 pixels at 192 DPI are 361.44 mm,
+ *          kept as 361, which reads as 192.2 DPI and would take the 2.5 step.
+ */
+constexpr double kMillimetreSlack = 0.005;
 
 }  // namespace
 
 double window_scale(double tk_scaling) {
     if (tk_scaling <= kPlainScreenScaling) return 1.0;
-    return std::ceil(tk_scaling / kDesignScaling / kScaleStep) * kScaleStep;
+    return std::ceil(tk_scaling / kDesignScaling * (1.0 - kMillimetreSlack) / kScaleStep) * kScaleStep;
 }
 
 namespace {

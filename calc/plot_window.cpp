@@ -16,6 +16,7 @@
 #include "plot_window.hpp"
 
 #include "calculator_ui.hpp"
+#include "plot_desktop.hpp"
 #include "plot_placement.hpp"
 #include "plot_layout.hpp"
 #include "plot_paint.hpp"
@@ -473,27 +474,20 @@ private:
      * @return the geometry for wm geometry
      */
     std::string place(int already_open) const {
-        // The calculator's outer rectangle: the window manager's frame is the
-        // difference between where the frame sits and where its inside does.
-        const int root_x = number("rootx", ".");
-        const int root_y = number("rooty", ".");
-        const int frame_x = number("x", ".");
-        const int frame_y = number("y", ".");
-        const int side = std::max(0, root_x - frame_x);
-        const int top_bar = std::max(0, root_y - frame_y);
-        const plot::ScreenRect calculator{frame_x, frame_y, number("width", ".") + 2 * side,
-                                          number("height", ".") + top_bar + side};
-        const int screen_width = number("screenwidth", ".");
-        const int screen_height = number("screenheight", ".");
-        const int width = std::min(number("reqwidth", top_), screen_width - 2 * side);
-        const int height = std::min(number("reqheight", top_), screen_height - top_bar - side);
-        if (least_width_ > width || least_height_ > height) {
-            tcl::call(interp_, "wm", "minsize", top_, std::min(least_width_, width), std::min(least_height_, height));
+        const PlotDesktop d = plot_desktop(interp_);
+        const plot::FrameExtents& frame = d.plot_frame;
+        // A screen smaller than the smallest plot makes the smallest size the screen's.
+        const plot::WindowSize least{
+            std::min(least_width_, d.desktop.screen.width - frame.left - frame.right),
+            std::min(least_height_, d.desktop.screen.height - frame.top - frame.bottom)};
+        if (least.width < least_width_ || least.height < least_height_) {
+            tcl::call(interp_, "wm", "minsize", top_, least.width, least.height);
         }
-        const plot::ScreenRect at = plot::place_plot_window(calculator, width + 2 * side, height + top_bar + side,
-                                                            screen_width, screen_height, already_open);
-        return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(at.x) + "+" +
-               std::to_string(at.y);
+        const plot::PlotPlacement at = plot::place_plot_window(
+            d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame}, already_open);
+        // With a position Tk asks for the frame's corner to go there, decorations outside the size.
+        return std::to_string(at.window.width) + "x" + std::to_string(at.window.height) + "+" +
+               std::to_string(at.frame.x) + "+" + std::to_string(at.frame.y);
     }
 
     /**

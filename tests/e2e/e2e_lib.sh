@@ -4,7 +4,9 @@
 #        pointer clicks, read its standard output and close it like a user.
 #
 # Sourced by the test scripts; expects CALC (the program) and WM_CLOSE (the
-# helper that sends a window-manager close request) to be set.
+# helper that sends a window-manager close request) to be set. With
+# E2E_DESKTOP set to "WIDTHxHEIGHT [DPI]" the test runs on a desktop of its
+# own (see start_desktop) instead of the current display.
 
 set -euo pipefail
 
@@ -27,15 +29,22 @@ WORK=$(mktemp -d)
 OUT="$WORK/stdout"
 ERR="$WORK/stderr"
 CALC_PID=""
+XVFB_PID=""
+WM_PID=""
 WIN=""
 WIN_W=0
 ROW_Y=()
 
-# Ends a program still running when the test stops early, and removes the scratch files.
+# Ends a program still running when the test stops early, then the test's own
+# desktop if it has one, and removes the scratch files.
 cleanup() {
-    if [ -n "$CALC_PID" ] && kill -0 "$CALC_PID" 2>/dev/null; then
-        kill "$CALC_PID" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$CALC_PID" "$WM_PID" "$XVFB_PID"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -61,6 +70,37 @@ wait_until() {
 }
 
 window_viewable() { xwininfo -id "$WIN" 2>/dev/null | grep -q 'IsViewable'; }
+
+# Starts an X server of its own, of the given size and dots per inch, with
+# openbox managing it as on a user's desktop, and points DISPLAY at it; both
+# stop when the test ends. The server picks a free display number itself, so
+# tests may run side by side. openbox names its check window on the root
+# window before it is done starting, and a window mapped in that time may never
+# be managed: its startup command, run once it is done, is what is waited for.
+# $1: WIDTHxHEIGHT; $2: dots per inch (default 96).
+start_desktop() {
+    local size=$1 dpi=${2:-96}
+    command -v openbox >/dev/null || fail "openbox is not installed (./dev.sh installs it)"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi "$dpi" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    wait_until "Xvfb to start" test -s "$WORK/display"
+    export DISPLAY=":$(cat "$WORK/display")"
+    openbox --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+    WM_PID=$!
+    wait_until "openbox to manage the display" test -e "$WORK/wm-ready"
+}
+
+# Prints the frame of a window that the window manager shows, decorations
+# included, as "x y width height" on the screen; 0-wide decorations without one.
+frame_of() {
+    local id=$1 x y w h left=0 right=0 top=0 bottom=0 extents
+    read -r x y w h < <(xwininfo -id "$id" | awk '
+        /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    [ -z "$extents" ] || IFS=', ' read -r left right top bottom <<<"$extents"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
 
 # Reads the colour runs down one pixel column of the window and keeps, as the
 # centre of each keypad row, the middle of every run at least 15 pixels tall
@@ -145,3 +185,8 @@ close_and_expect_status() {
     [ "$status" -eq "$expected" ] || fail "exit status $status after closing the window, expected $expected"
 }
 close_and_expect_success() { close_and_expect_status 0; }
+
+if [ -n "${E2E_DESKTOP:-}" ]; then
+    # shellcheck disable=SC2086  # size and DPI are two words
+    start_desktop $E2E_DESKTOP
+fi

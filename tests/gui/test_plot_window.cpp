@@ -100,9 +100,15 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     const calc::plot::ImageSize opened = calc::plot::default_image_size(scale);
     const std::string minsize = tcl::call(in, "wm", "minsize", top);
     EXPECT_EQ(minsize.substr(0, minsize.find(' ')), std::to_string(calc::plot::min_image_size(scale).width));
-    EXPECT_EQ(tcl::call(in, "winfo", "width", top + ".area"), std::to_string(opened.width));
-    EXPECT_EQ(state(top).drawn_width, opened.width);
-    EXPECT_EQ(state(top).drawn_height, opened.height);
+    // At that size where the side has room for it (on the bare test screen), else
+    // shrunk to the room there; the drawing fills the plot area either way.
+    const int area_width = std::stoi(tcl::call(in, "winfo", "width", top + ".area"));
+    if (area_width == opened.width) {
+        EXPECT_EQ(state(top).drawn_height, opened.height);
+    }
+    EXPECT_LE(area_width, opened.width);
+    EXPECT_EQ(state(top).drawn_width, area_width);
+    EXPECT_EQ(std::to_string(state(top).drawn_height), tcl::call(in, "winfo", "height", top + ".area"));
     // Point sizes (a negative size is pixels): the status line's text keeps its physical size.
     for (const char* part : {".readout", ".reset"}) {
         const std::string font = tcl::call(in, top + part, "cget", "-font");
@@ -113,10 +119,10 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     EXPECT_EQ(state(top).view.x.lo, -10.0);
     EXPECT_EQ(state(top).view.x.hi, 10.0);
 
-    // A second plot steps away from the first, and neither covers the calculator.
+    // A second plot steps away from the first (only down where the side is no wider
+    // than the plot), and neither covers the calculator.
     const std::string second = graph("X^3");
-    EXPECT_NE(rect(second).x, rect(top).x);
-    EXPECT_NE(rect(second).y, rect(top).y);
+    EXPECT_TRUE(rect(second).x != rect(top).x || rect(second).y != rect(top).y);
     EXPECT_EQ(calc::plot::overlap_area(rect(second), rect(".")), 0);
 }
 

@@ -1,59 +1,175 @@
 /**
  * @file test_plot_placement.cpp
- * @brief Where plot windows open: beside the calculator, not over it, and not
- *        on top of each other.
+ * @brief Where plot windows open and how large: beside the calculator at their
+ *        own size or shrunk to the room there, over the keys only when no side
+ *        has room, never over the display row, on the screen, and not on top
+ *        of each other.
  */
 #include "plot_placement.hpp"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace calc::plot {
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
+    return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+std::ostream& operator<<(std::ostream& out, const WindowSize& s) { return out << s.width << "x" << s.height; }
+std::ostream& operator<<(std::ostream& out, PlotSide side) {
+    constexpr const char* kNames[] = {"right", "left", "below", "above", "over the keys"};
+    return out << kNames[static_cast<int>(side)];
+}
+
 namespace {
 
-constexpr int kPlotWidth = 640;
-constexpr int kPlotHeight = 480;
+// A window manager's frame as openbox draws it: a 20-pixel title bar and a
+// 1-pixel border. The plot's status line keeps its height, so its smallest
+// size is not of the same aspect as its own.
+constexpr FrameExtents kFrame{1, 1, 20, 1};
+constexpr PlotWindowSizes kPlot{{640, 475}, {320, 275}, kFrame};
+// The calculator's 600x400 in that frame, and where its display row ends.
+constexpr int kCalcW = 602;
+constexpr int kCalcH = 421;
+constexpr int kDisplayRow = 20 + 84;
 
-TEST(PlotPlacement, TheFirstSideWithRoomWinsAndTheCalculatorStaysFree) {
-    /** @brief A calculator position on a screen and where its first plot must open. */
-    struct Case {
-        const char* name;
-        ScreenRect calculator;
-        int screen_width, screen_height;
-        ScreenRect expected;
-    };
-    const Case cases[] = {
-        {"left edge: right of it", {0, 0, 600, 400}, 1280, 1024, {612, 0, 640, 480}},
-        {"right edge: left of it", {680, 100, 600, 400}, 1280, 1024, {28, 100, 640, 480}},
-        {"centred: below it", {340, 20, 600, 400}, 1280, 1024, {340, 432, 640, 480}},
-        {"centred low: above it", {340, 600, 600, 400}, 1280, 1024, {340, 108, 640, 480}},
-        // Centred on a 1280x1024 screen no side has room: the corner that covers the least.
-        {"centred: a corner", {340, 312, 600, 400}, 1280, 1024, {0, 0, 640, 480}},
-    };
-    for (const Case& c : cases) {
+/** @brief The calculator's frame at a place on a screen; the display row follows it. */
+Desktop desktop(int screen_w, int screen_h, int x, int y, int w = kCalcW, int h = kCalcH) {
+    return {{0, 0, screen_w, screen_h}, {x, y, w, h}, y + kDisplayRow};
+}
+/** @brief The calculator centred, as window managers put a new window. */
+Desktop centred(int screen_w, int screen_h, int w = kCalcW, int h = kCalcH) {
+    return desktop(screen_w, screen_h, (screen_w - w) / 2, (screen_h - h) / 2, w, h);
+}
+
+bool inside(const ScreenRect& r, const ScreenRect& screen) {
+    return r.x >= screen.x && r.y >= screen.y && r.right() <= screen.right() && r.bottom() <= screen.bottom();
+}
+
+/** @brief A desktop, the plot's sizes, and where its first plot must open. */
+struct Case {
+    const char* name;
+    Desktop desktop;
+    PlotWindowSizes sizes;
+    PlotPlacement expected;
+};
+
+const Case kCases[] = {
+    {"at the left edge: right of it, own size", desktop(1920, 1080, 0, 0), kPlot,
+     {{614, 0, 642, 496}, {640, 475}, PlotSide::Right}},
+    {"centred on 1920x1080: right of it, own size", centred(1920, 1080), kPlot,
+     {{1273, 329, 642, 496}, {640, 475}, PlotSide::Right}},
+    {"at the right edge: left of it", desktop(1920, 1080, 1318, 300), kPlot,
+     {{664, 300, 642, 496}, {640, 475}, PlotSide::Left}},
+    // The first side wins even shrunk: 370 pixels to the right, the minimum height.
+    {"centred on 1366x768: right of it, shrunk", centred(1366, 768), kPlot,
+     {{996, 173, 370, 296}, {368, 275}, PlotSide::Right}},
+    {"centred on 1600x1200: right of it, shrunk keeping the aspect", centred(1600, 1200), kPlot,
+     {{1113, 389, 487, 380}, {485, 359}, PlotSide::Right}},
+    // The calculator at twice the size on a screen of twice the pixels, the plot too.
+    {"centred at 192 DPI on 2732x1536", centred(2732, 1536, 1202, 821), {{1280, 950}, {640, 550}, kFrame},
+     {{1979, 357, 753, 578}, {751, 557}, PlotSide::Right}},
+    // Too low on the screen to line up with the calculator: as high as it must.
+    {"low on a 1366x768 screen: right of it, moved up", desktop(1366, 768, 382, 500), kPlot,
+     {{996, 472, 370, 296}, {368, 275}, PlotSide::Right}},
+    {"no room beside it: below it", desktop(1024, 1000, 211, 0), kPlot,
+     {{211, 433, 642, 496}, {640, 475}, PlotSide::Below}},
+    {"no room beside or below it: above it", desktop(1024, 1000, 211, 579), kPlot,
+     {{211, 71, 642, 496}, {640, 475}, PlotSide::Above}},
+    // A side that holds the own size wins over an earlier one that holds a smaller one.
+    {"a side with full room wins over a shrunk one", desktop(1280, 1024, 340, 0), kPlot,
+     {{340, 433, 642, 496}, {640, 475}, PlotSide::Below}},
+    // No side holds 322x296: over the keys, below the display row, least of it covered.
+    {"no room anywhere: the least-covering corner below the display row", centred(800, 600), kPlot,
+     {{0, 304, 322, 296}, {320, 275}, PlotSide::OverKeys}},
+    {"no room anywhere, high on the screen: a low corner", desktop(800, 540, 99, 0), kPlot,
+     {{0, 244, 322, 296}, {320, 275}, PlotSide::OverKeys}},
+    // Panels take the screen's edges: the work area counts, not the screen.
+    {"a panel on the right: left of it", {{0, 0, 1860, 1080}, {1258, 0, kCalcW, kCalcH}, kDisplayRow}, kPlot,
+     {{604, 0, 642, 496}, {640, 475}, PlotSide::Left}},
+    {"a panel on top: below it", {{0, 32, 1280, 992}, {340, 32, kCalcW, kCalcH}, 32 + kDisplayRow}, kPlot,
+     {{340, 465, 642, 496}, {640, 475}, PlotSide::Below}},
+    // Bare X: no frame at all.
+    {"no window manager: no frame", {{0, 0, 1280, 1024}, {0, 0, 600, 400}, 84}, {{640, 475}, {320, 275}, {}},
+     {{612, 0, 640, 475}, {640, 475}, PlotSide::Right}},
+};
+
+TEST(PlotPlacement, BesideTheCalculatorAtItsOwnSizeOrShrunkElseOverTheKeysOnly) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const ScreenRect r = place_plot_window(c.calculator, kPlotWidth, kPlotHeight, c.screen_width,
-                                               c.screen_height, 0);
-        EXPECT_EQ(r.x, c.expected.x);
-        EXPECT_EQ(r.y, c.expected.y);
-        EXPECT_GE(r.x, 0);
-        EXPECT_LE(r.right(), c.screen_width);
-        EXPECT_LE(r.bottom(), c.screen_height);
+        const PlotPlacement p = place_plot_window(c.desktop, c.sizes, 0);
+        EXPECT_EQ(p.frame, c.expected.frame);
+        EXPECT_EQ(p.window, c.expected.window);
+        EXPECT_EQ(p.side, c.expected.side);
     }
 }
 
-TEST(PlotPlacement, FurtherPlotsCascadeWithoutCoveringTheCalculator) {
-    const ScreenRect calculator{0, 0, 600, 400};
-    ScreenRect previous = place_plot_window(calculator, kPlotWidth, kPlotHeight, 1920, 1080, 0);
-    for (int open = 1; open < kCascadeLength; ++open) {
-        const ScreenRect r = place_plot_window(calculator, kPlotWidth, kPlotHeight, 1920, 1080, open);
-        EXPECT_EQ(overlap_area(r, calculator), 0) << open;
-        EXPECT_GT(r.x, previous.x) << open;
-        EXPECT_GT(r.y, previous.y) << open;
-        previous = r;
+TEST(PlotPlacement, EveryPlotOfACascadeStaysOnTheScreenOffTheCalculatorAndApart) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect& screen = c.desktop.screen;
+        const PlotPlacement first = place_plot_window(c.desktop, c.sizes, 0);
+        PlotPlacement previous = first;
+        for (int open = 0; open < kCascadeLength + 2; ++open) {
+            SCOPED_TRACE(open);
+            const PlotPlacement p = place_plot_window(c.desktop, c.sizes, open);
+            // The frame holds the window and its decorations, and the sizes stay those of the first plot.
+            EXPECT_EQ(p.frame.width, p.window.width + c.sizes.frame.left + c.sizes.frame.right);
+            EXPECT_EQ(p.frame.height, p.window.height + c.sizes.frame.top + c.sizes.frame.bottom);
+            EXPECT_EQ(p.window, first.window);
+            EXPECT_EQ(p.side, first.side);
+            EXPECT_TRUE(inside(p.frame, screen)) << p.frame;
+            EXPECT_GE(p.window.width, c.sizes.minimum.width);
+            EXPECT_GE(p.window.height, c.sizes.minimum.height);
+            if (p.side == PlotSide::OverKeys) {
+                EXPECT_GE(p.frame.y, c.desktop.display_row_bottom);
+            } else {
+                const ScreenRect& calc = c.desktop.calculator;
+                const ScreenRect with_gap{calc.x - kPlacementGap, calc.y - kPlacementGap,
+                                          calc.width + 2 * kPlacementGap, calc.height + 2 * kPlacementGap};
+                EXPECT_EQ(overlap_area(p.frame, with_gap), 0) << p.frame;
+            }
+            // Within a round no plot lies exactly on the one before it.
+            if (open > 0 && p.frame != first.frame) {
+                EXPECT_NE(p.frame, previous.frame);
+            }
+            previous = p;
+        }
     }
-    // A cascade that would reach the calculator stays at the first place instead.
-    const ScreenRect tight = place_plot_window({0, 0, 600, 400}, kPlotWidth, kPlotHeight, 1252, 1024, 3);
-    EXPECT_EQ(overlap_area(tight, {0, 0, 600, 400}), 0);
+}
+
+TEST(PlotPlacement, ACascadeStepsAlongItsSideAndStartsAgainWhenItRunsOut) {
+    // Right of a centred calculator on 1366x768 only the way down is free, for more than a round.
+    const Desktop d = centred(1366, 768);
+    const PlotPlacement first = place_plot_window(d, kPlot, 0);
+    for (int open = 1; open < kCascadeLength; ++open) {
+        const PlotPlacement p = place_plot_window(d, kPlot, open);
+        EXPECT_EQ(p.frame.x, first.frame.x) << open;
+        EXPECT_EQ(p.frame.y, first.frame.y + open * kCascadeStep) << open;
+    }
+    EXPECT_EQ(place_plot_window(d, kPlot, kCascadeLength).frame, first.frame);
+
+    // With room both ways a plot steps away from the calculator and down.
+    const Desktop wide = desktop(1920, 1080, 0, 0);
+    const ScreenRect w0 = place_plot_window(wide, kPlot, 0).frame;
+    const ScreenRect w2 = place_plot_window(wide, kPlot, 2).frame;
+    EXPECT_EQ(w2.x, w0.x + 2 * kCascadeStep);
+    EXPECT_EQ(w2.y, w0.y + 2 * kCascadeStep);
+
+    // Above the calculator the cascade climbs.
+    const Desktop low = desktop(1024, 1000, 211, 579);
+    const ScreenRect a0 = place_plot_window(low, kPlot, 0).frame;
+    const ScreenRect a1 = place_plot_window(low, kPlot, 1).frame;
+    EXPECT_EQ(a1.x, a0.x + kCascadeStep);
+    EXPECT_EQ(a1.y, a0.y - kCascadeStep);
+    // 71 pixels up and 171 to the right: held at the top while it still moves right, then round.
+    EXPECT_EQ(place_plot_window(low, kPlot, 3).frame.y, 0);
+    EXPECT_EQ(place_plot_window(low, kPlot, 7).frame, a0);
+
+    // A side exactly as large as the plot: every plot in the one place there is.
+    const Desktop tight = desktop(602 + 12 + 642, 496, 0, 0);
+    EXPECT_EQ(place_plot_window(tight, kPlot, 3).frame, place_plot_window(tight, kPlot, 0).frame);
 }
 
 }  // namespace
