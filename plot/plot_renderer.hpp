@@ -1,11 +1,10 @@
 /**
  * @file plot_renderer.hpp
- * @brief Paints laid-out frames into an image in memory: for the Tk photo,
- *        the tests and the benchmarks, which need no display.
- * @details The image is a block of 32-bit pixels (cairo's ARGB32). How the
- *          plot window copies it into a Tk photo is put_image() in
- *          calc/plot_window.cpp; a window that paints straight onto its own
- *          cairo surface uses paint_frame() and paint_overlay() instead.
+ * @brief Paints laid-out frames into an image in memory: for the tests and
+ *        the benchmarks, which need no display.
+ * @details The image is a block of 32-bit pixels (cairo's ARGB32). The plot
+ *          window paints straight onto its X pixmaps with paint_frame() and
+ *          paint_overlay() instead (calc/plot_window.cpp, redraw()).
  */
 #pragma once
 
