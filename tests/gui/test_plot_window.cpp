@@ -226,9 +226,6 @@ TEST_F(PlotWindowTest, DragPansAndShiftOrRightDragZoomsToTheRectangle) {
 TEST_F(PlotWindowTest, KeysStepAndEveryResetReturnsToTheFirstView) {
     const std::string top = graph("X^2");
     const PlotWindowState home = state(top);
-    const auto same_view = [](const calc::plot::PlotView& a, const calc::plot::PlotView& b) {
-        return a.x.lo == b.x.lo && a.x.hi == b.x.hi && a.y.lo == b.y.lo && a.y.hi == b.y.hi;
-    };
     key(top, "plus");
     EXPECT_LT(state(top).view.x.hi - state(top).view.x.lo, 20.0);
     key(top, "minus");
@@ -254,9 +251,9 @@ TEST_F(PlotWindowTest, KeysStepAndEveryResetReturnsToTheFirstView) {
         SCOPED_TRACE(name);
         key(top, "plus");
         key(top, "Up");
-        ASSERT_FALSE(same_view(state(top).view, home.view));
+        ASSERT_NE(state(top).view, home.view);
         reset();
-        EXPECT_TRUE(same_view(state(top).view, home.view));
+        EXPECT_EQ(state(top).view, home.view);
     }
 }
 
