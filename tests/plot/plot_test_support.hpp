@@ -11,6 +11,7 @@
 #include "plot_sampling.hpp"
 #include "plot_style.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iomanip>
@@ -32,6 +33,12 @@ inline void PrintTo(const PlotView& v, std::ostream* os) {
 } // namespace calc::plot
 
 namespace plot_test {
+
+/**
+ * @brief The view's bisection budget without its deadline: what a test expects of
+ *        the curve must not depend on how fast a sanitized or loaded machine runs.
+ */
+inline const calc::plot::WorkBudget kNoDeadline{calc::plot::WorkBudget{}.points_per_sample, std::chrono::hours(1)};
 
 /**
  * @brief The "Graph" key's own samples, from the engine that makes them.

@@ -40,11 +40,13 @@ std::vector<PointOfInterest> points_of(const std::string& formula, const std::op
     const calc::GraphOutcome graph = calc::prepare_graph(formula);
     EXPECT_FALSE(graph.failure.has_value()) << formula;
     if (view) {
-        return calc::plot::find_points(graph.curve, calc::plot::sample_view(graph.curve, *view, kArea), view->x);
+        return calc::plot::find_points(graph.curve, calc::plot::sample_view(graph.curve, *view, kArea, plot_test::kNoDeadline),
+                                       view->x);
     }
     const auto first = calc::plot::initial_view(graph.xs, graph.ys);
     EXPECT_TRUE(first.has_value()) << formula;
-    const auto curve = calc::plot::refine_curve(graph.curve, graph.xs, graph.ys, *first, kArea);
+    const auto curve =
+        calc::plot::refine_curve(graph.curve, graph.xs, graph.ys, *first, kArea, plot_test::kNoDeadline);
     return calc::plot::find_points(graph.curve, curve, first->x);
 }
 

@@ -81,7 +81,7 @@ TEST(PlotSampling, EvaluatesInBatchesNeverPointByPoint) {
             sizes.push_back(xs.size());
             for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = c.f(xs[i]);
         };
-        const Curve curve = calc::plot::sample_view(f, view, kArea);
+        const Curve curve = calc::plot::sample_view(f, view, kArea, plot_test::kNoDeadline);
         ASSERT_FALSE(sizes.empty());
         EXPECT_EQ(sizes.front(), 580U * calc::plot::kSamplesPerColumn + 1) << c.name;
         EXPECT_LE(calls, 1 + calc::plot::kMaxRefinePasses) << c.name;
@@ -130,7 +130,7 @@ TEST(PlotSampling, BreaksExactlyWherePolesAndJumpsAre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Curve curve = calc::plot::sample_view(batch(c.f), c.view, kArea);
+        const Curve curve = calc::plot::sample_view(batch(c.f), c.view, kArea, plot_test::kNoDeadline);
         const auto found = breaks(curve);
         ASSERT_EQ(found.size(), c.at.size());
         for (std::size_t k = 0; k < found.size(); ++k) {
