@@ -209,27 +209,19 @@ unsigned next_window_number() {
 class PlotWindow {
 public:
     /**
-     * @brief Draws the first view for a window of the screen's scale (not yet shown).
+     * @brief A window of the screen's scale, not yet made.
      * @param interp the interpreter
      * @param number the window's number, for its path and command
      * @param scale the window's growth for the screen
-     * @param formula the formula as typed
-     * @param f the formula at any x
-     * @param xs the first samples
-     * @param ys the values there
-     * @exception std::runtime_error when drawing fails; whatever @p f throws
      */
-    PlotWindow(Tcl_Interp* interp, unsigned number, double scale, const std::string& formula,
-               const plot::PlotFunction& f, const std::vector<double>& xs, const std::vector<double>& ys)
+    PlotWindow(Tcl_Interp* interp, unsigned number, double scale)
         : interp_(interp),
           top_(".plot" + std::to_string(number)),
           area_(top_ + ".area"),
           readout_(top_ + ".readout"),
           reset_(top_ + ".reset"),
           command_("::calc::plot" + std::to_string(number)),
-          scale_(scale),
-          session_(formula, f, xs, ys, plot::default_image_size(scale).width, plot::default_image_size(scale).height,
-                   scale) {}
+          scale_(scale) {}
 
     PlotWindow(const PlotWindow&) = delete;
     PlotWindow& operator=(const PlotWindow&) = delete;
@@ -253,7 +245,7 @@ public:
     const std::string& path() const { return top_; }
 
     /**
-     * @brief Creates the widgets and bindings and draws the first frame into the pixmap.
+     * @brief Creates the widgets and bindings, withdrawn, at the plot's own size.
      * @param title the window manager's title
      * @exception std::runtime_error when Tk or the X server fails
      */
@@ -279,7 +271,8 @@ public:
         area_win_ = Tk_CreateWindowFromPath(interp_, Tk_MainWindow(interp_), area_.c_str(), nullptr);
         if (area_win_ == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
         Tk_SetClass(area_win_, kAreaClass);
-        Tk_GeometryRequest(area_win_, session_.frame().width, session_.frame().height);
+        const plot::ImageSize natural = plot::default_image_size(scale_);
+        Tk_GeometryRequest(area_win_, natural.width, natural.height);
         Tk_CreateEventHandler(area_win_, kAreaEvents, area_event, this);
 
         label_like("label", readout_, kReadoutFont);
@@ -302,30 +295,43 @@ public:
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = Tk_GetGC(area_win_, GCGraphicsExposures, &values);
-        redraw();
 
-        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
+        bar_height_ = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
         least_width_ = plot::min_image_size(scale_).width;
-        least_height_ = plot::min_image_size(scale_).height + bar_height;
+        least_height_ = plot::min_image_size(scale_).height + bar_height_;
         tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
     /**
-     * @brief Places the window beside the calculator and shows it.
+     * @brief Places the window beside the calculator, draws the first view at
+     *        the size it opens at and shows it.
+     * @details The first view is laid out for the plot area the placement
+     *          leaves, so a window shrunk to the room beside the calculator is
+     *          drawn once, at its own size, before the window manager maps it.
      * @param already_open how many plot windows were open before this one
+     * @param formula the formula as typed
+     * @param f the formula at any x
+     * @param xs the first samples
+     * @param ys the values there
+     * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
-    void show(int already_open) {
-        tcl::call(interp_, "wm", "geometry", top_, place(already_open));
+    void show(int already_open, const std::string& formula, const plot::PlotFunction& f,
+              const std::vector<double>& xs, const std::vector<double>& ys) {
+        const plot::PlotPlacement at = place(already_open);
+        tcl::call(interp_, "wm", "geometry", top_, geometry(at));
+        // The plot area fills the window above the status line (the grid gives it every extra or missing pixel).
+        session_.emplace(formula, f, xs, ys, at.window.width, at.window.height - bar_height_, scale_);
+        redraw();
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
     }
 
     /** @brief What the window shows, for tests. @return its state */
     PlotWindowState state() const {
-        PlotWindowState s{session_.view(),         session_.home(),     "", "", session_.plot_area(),
-                          session_.frame().width,  session_.frame().height, pixmap_width_, pixmap_height_,
-                          shown_damage_.has_value() && session_.overlay().marker.has_value(), frames_, scale_};
-        for (const plot::LabelBox& label : session_.frame().labels) {
+        PlotWindowState s{session_->view(),         session_->home(),     "", "", session_->plot_area(),
+                          session_->frame().width,  session_->frame().height, pixmap_width_, pixmap_height_,
+                          shown_damage_.has_value() && session_->overlay().marker.has_value(), frames_, scale_};
+        for (const plot::LabelBox& label : session_->frame().labels) {
             if (label.role == plot::LabelRole::Title) s.title = label.text;
         }
         s.readout = tcl::call(interp_, readout_, "cget", "-text");
@@ -351,7 +357,7 @@ public:
      */
     void on_press(plot::Point at, DragMode mode) {
         catch_up();
-        drag_ = session_.has_plot() && session_.plot_area().contains(at) ? mode : DragMode::Idle;
+        drag_ = session_->has_plot() && session_->plot_area().contains(at) ? mode : DragMode::Idle;
         drag_start_ = drag_last_ = at;
     }
 
@@ -365,7 +371,7 @@ public:
             schedule();
         } else if (drag_ == DragMode::Band) {
             catch_up();
-            session_.set_band(plot::Band{drag_start_, at});
+            session_->set_band(plot::Band{drag_start_, at});
             retrace();
             show_overlay();
         }
@@ -376,10 +382,10 @@ public:
         catch_up();
         const DragMode mode = std::exchange(drag_, DragMode::Idle);
         if (mode != DragMode::Band) return;
-        if (session_.zoom_to_band(drag_start_, at)) {
+        if (session_->zoom_to_band(drag_start_, at)) {
             view_changed();
         } else {
-            session_.set_band(std::nullopt);
+            session_->set_band(std::nullopt);
             show_overlay();
         }
     }
@@ -396,7 +402,7 @@ public:
     /** @brief The pointer left the plot area. */
     void on_leave() {
         pointer_.reset();
-        session_.end_trace();
+        session_->end_trace();
         show_readout("");
         show_overlay();
     }
@@ -404,14 +410,14 @@ public:
     /** @brief Back to the first view. */
     void on_reset() {
         catch_up();
-        session_.reset();
+        session_->reset();
         view_changed();
     }
 
     /** @brief One keyboard step of zoom or pan. @param key the step */
     void on_key(plot::PlotKey key) {
         catch_up();
-        session_.key(key);
+        session_->key(key);
         view_changed();
     }
 
@@ -471,9 +477,9 @@ private:
      * @brief Where the window opens and at what size: beside the calculator, a
      *        step from the plots before it, never larger than the screen.
      * @param already_open how many plot windows were open before this one
-     * @return the geometry for wm geometry
+     * @return the window's size and its frame's corner
      */
-    std::string place(int already_open) const {
+    plot::PlotPlacement place(int already_open) const {
         const PlotDesktop d = plot_desktop(interp_);
         const plot::FrameExtents& frame = d.plot_frame;
         // A screen smaller than the smallest plot makes the smallest size the screen's.
@@ -483,8 +489,12 @@ private:
         if (least.width < least_width_ || least.height < least_height_) {
             tcl::call(interp_, "wm", "minsize", top_, least.width, least.height);
         }
-        const plot::PlotPlacement at = plot::place_plot_window(
-            d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame}, already_open);
+        return plot::place_plot_window(d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame},
+                                       already_open);
+    }
+
+    /** @brief A placement for wm geometry. @param at the placement @return WxH+X+Y */
+    static std::string geometry(const plot::PlotPlacement& at) {
         // With a position Tk asks for the frame's corner to go there, decorations outside the size.
         return std::to_string(at.window.width) + "x" + std::to_string(at.window.height) + "+" +
                std::to_string(at.frame.x) + "+" + std::to_string(at.frame.y);
@@ -568,7 +578,7 @@ private:
      */
     void on_configure(int width, int height) {
         const plot::ImageSize size = plot::clamp_image_size(width, height, scale_);
-        if (size.width == session_.frame().width && size.height == session_.frame().height) {
+        if (size.width == session_->frame().width && size.height == session_->frame().height) {
             pending_.size.reset();
             return;
         }
@@ -608,9 +618,9 @@ private:
         scheduled_ = false;
         const Pending p = std::exchange(pending_, Pending{});
         try {
-            if (p.size) session_.resize(p.size->first, p.size->second);
-            if (p.notches != 0) session_.wheel(p.wheel_at, p.notches);
-            if (p.dx != 0 || p.dy != 0) session_.drag(p.dx, p.dy);
+            if (p.size) session_->resize(p.size->first, p.size->second);
+            if (p.notches != 0) session_->wheel(p.wheel_at, p.notches);
+            if (p.dx != 0 || p.dy != 0) session_->drag(p.dx, p.dy);
         } catch (...) {
             // The session kept its view and took the new size: show that.
             redraw();
@@ -687,8 +697,8 @@ private:
      * @exception std::runtime_error when cairo cannot draw into them
      */
     void fit_pixmaps() {
-        const int width = session_.frame().width;
-        const int height = session_.frame().height;
+        const int width = session_->frame().width;
+        const int height = session_->frame().height;
         if (frame_.pixmap != None && width == pixmap_width_ && height == pixmap_height_) return;
         drop_pixmaps();
         for (Canvas* c : {&frame_, &shown_}) {
@@ -728,7 +738,7 @@ private:
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.w, box.h);
         cairo_clip(cr);
-        plot::paint_overlay(cr, session_.frame(), session_.overlay());
+        plot::paint_overlay(cr, session_->frame(), session_->overlay());
         cairo_restore(cr);
         cairo_surface_flush(shown_.surface);
     }
@@ -738,7 +748,7 @@ private:
         if (area_win_ == nullptr) return;
         fit_pixmaps();
         const Box all{0, 0, pixmap_width_, pixmap_height_};
-        plot::paint_frame(frame_.cr, session_.frame(), session_.curve(), session_.points());
+        plot::paint_frame(frame_.cr, session_->frame(), session_->curve(), session_->points());
         cairo_surface_flush(frame_.surface);
         copy(frame_.pixmap, shown_.pixmap, all);
         shown_damage_ = damage();
@@ -764,7 +774,7 @@ private:
 
     /** @brief The pixels the session's overlay covers. @return them, or none without an overlay */
     std::optional<Box> damage() const {
-        const std::optional<plot::PixelRect> rect = plot::overlay_damage(session_.frame(), session_.overlay());
+        const std::optional<plot::PixelRect> rect = plot::overlay_damage(session_->frame(), session_->overlay());
         if (!rect) return std::nullopt;
         return Box::around(*rect);
     }
@@ -777,8 +787,8 @@ private:
 
     /** @brief Traces the curve again at the pointer's last position over the plot area. */
     void retrace() {
-        if (!pointer_ || !session_.has_plot()) return;
-        const std::optional<std::string> readout = session_.trace(*pointer_, false);
+        if (!pointer_ || !session_->has_plot()) return;
+        const std::optional<std::string> readout = session_->trace(*pointer_, false);
         show_readout(readout.value_or(""));
     }
 
@@ -795,10 +805,11 @@ private:
     std::string reset_;                   ///< path of the "Reset view" button
     std::string command_;                 ///< the window's Tcl command
     double scale_;                        ///< growth for the screen
-    plot::PlotSession session_;           ///< the view, the curve and the frame
+    std::optional<plot::PlotSession> session_;  ///< the view, the curve and the frame, from show() on
     bool command_made_ = false;           ///< whether command_ exists
     int least_width_ = 0;                 ///< the window's least width (wm minsize)
     int least_height_ = 0;                ///< the window's least height
+    int bar_height_ = 0;                  ///< the status line's height under the plot area
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
     Display* display_ = nullptr;          ///< the plot area's display
@@ -908,13 +919,13 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
     hold_fonts(interp);
     auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
-    auto window = std::make_unique<PlotWindow>(interp, next_window_number(), screen_scale(interp), formula, f, xs, ys);
+    auto window = std::make_unique<PlotWindow>(interp, next_window_number(), screen_scale(interp));
     PlotWindow& w = *window;
     const std::string path = w.path();
     open.emplace(path, std::move(window));
     try {
         w.build(std::string(kWindowTitlePrefix) + std::string(plot::kTitlePrefix) + formula);
-        w.show(already_open);
+        w.show(already_open, formula, f, xs, ys);
     } catch (...) {
         tcl::try_call(interp, "destroy", path);
         open.erase(path);
