@@ -124,11 +124,43 @@ plot::Point pixel(double x, double y) { return {x + 0.5, y + 0.5}; }
  */
 int window_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
+/** @brief What Tk makes of an option's value: the resource a widget takes for it. */
+enum class Resource { Font, Colour, Border };
+
+/**
+ * @brief The status line's options whose values (and defaults) Tk opens or asks
+ *        the X server for; a highlight background taken as a border holds its
+ *        colour too.
+ */
+constexpr std::array<std::pair<const char*, Resource>, 8> kHeldOptions{{
+    {"-font", Resource::Font},
+    {"-foreground", Resource::Colour},
+    {"-activeforeground", Resource::Colour},
+    {"-disabledforeground", Resource::Colour},
+    {"-highlightcolor", Resource::Colour},
+    {"-background", Resource::Border},
+    {"-activebackground", Resource::Border},
+    {"-highlightbackground", Resource::Border},
+}};
+
 /** @brief The open plot windows of one interpreter and what they share for the whole run. */
 struct Registry {
     std::map<std::string, std::unique_ptr<PlotWindow>> windows;  ///< by toplevel path
-    std::vector<Tk_Font> fonts;                                   ///< kFonts, held open
-    Tk_Window main = nullptr;                                     ///< whose destruction lets the fonts go
+    std::vector<Tk_Font> fonts;                                   ///< kFonts, then the status line's, held open
+    std::vector<XColor*> colours;                                 ///< the status line's colours, held
+    std::vector<Tk_3DBorder> borders;                             ///< the status line's backgrounds, held
+    bool widgets_held = false;                                    ///< whether the status line's are held
+    Tk_Window main = nullptr;                                     ///< whose destruction lets them go
+
+    /** @brief Gives back everything held. */
+    void release() {
+        for (Tk_Font font : fonts) Tk_FreeFont(font);
+        for (XColor* colour : colours) Tk_FreeColor(colour);
+        for (Tk_3DBorder border : borders) Tk_Free3DBorder(border);
+        fonts.clear();
+        colours.clear();
+        borders.clear();
+    }
 };
 
 /**
@@ -152,15 +184,14 @@ Registry& registry(Tcl_Interp* interp) {
 }
 
 /**
- * @brief Lets the fonts go with the main window, while its display is still open.
+ * @brief Lets what is held go with the main window, while its display is still open.
  * @param data the Registry
  * @param event the structure event
  */
-void release_fonts(ClientData data, XEvent* event) {
+void release_held(ClientData data, XEvent* event) {
     if (event->type != DestroyNotify) return;
     auto* table = static_cast<Registry*>(data);
-    for (Tk_Font font : table->fonts) Tk_FreeFont(font);
-    table->fonts.clear();
+    table->release();
     table->main = nullptr;
 }
 
@@ -187,7 +218,50 @@ void hold_fonts(Tcl_Interp* interp) {
         table.fonts.push_back(font);
     }
     table.main = main;
-    Tk_CreateEventHandler(main, StructureNotifyMask, release_fonts, &table);
+    Tk_CreateEventHandler(main, StructureNotifyMask, release_held, &table);
+    Tcl_ResetResult(interp);
+}
+
+/**
+ * @brief Keeps open for the run what the status line's widgets took from Tk.
+ * @details Tk opens a widget's default font and colours before the values it
+ *          is given replace them, and gives each back when its last user goes.
+ *          Every plot window after a closed one would otherwise open the
+ *          default font again and wait for the X server's answer for each
+ *          colour: most of the time its widgets take to make. Asked of the
+ *          first window's widgets; after hold_fonts().
+ * @param interp the interpreter
+ * @param widgets paths of a label and a button, made
+ */
+void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string_view> widgets) {
+    Registry& table = registry(interp);
+    if (table.widgets_held || table.main == nullptr) return;
+    table.widgets_held = true;
+    for (const std::string_view path : widgets) {
+        for (const auto& [option, kind] : kHeldOptions) {
+            if (tcl::try_call(interp, path, "configure", option) != TCL_OK) continue;
+            // Name, database name and class, default, value.
+            Tcl_Obj* info = Tcl_GetObjResult(interp);
+            Tcl_IncrRefCount(info);
+            int count = 0;
+            Tcl_Obj** items = nullptr;
+            if (Tcl_ListObjGetElements(nullptr, info, &count, &items) == TCL_OK && count == 5) {
+                for (Tcl_Obj* value : {items[3], items[4]}) {
+                    // A value Tk cannot open is not held: the widgets open their own as before.
+                    if (kind == Resource::Font) {
+                        if (Tk_Font font = Tk_AllocFontFromObj(interp, table.main, value)) table.fonts.push_back(font);
+                    } else if (kind == Resource::Colour) {
+                        if (XColor* colour = Tk_AllocColorFromObj(interp, table.main, value)) {
+                            table.colours.push_back(colour);
+                        }
+                    } else if (Tk_3DBorder border = Tk_Alloc3DBorderFromObj(interp, table.main, value)) {
+                        table.borders.push_back(border);
+                    }
+                }
+            }
+            Tcl_DecrRefCount(info);
+        }
+    }
     Tcl_ResetResult(interp);
 }
 
@@ -280,6 +354,7 @@ public:
                    word_list({"reset"}), "-default", "disabled", "-overrelief", "", "-repeatdelay", 0,
                    "-repeatinterval", 0, "-background", kButtonColour, "-activebackground", kButtonPressedColour,
                    "-padx", plot::scaled_pixels(kButtonPadX, scale_));
+        hold_widget_resources(interp_, {readout_, reset_});
         tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
         tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",
                   plot::scaled_pixels(kReadoutPadX, scale_));
@@ -895,8 +970,8 @@ void delete_registry(ClientData data, Tcl_Interp*) {
     auto* table = static_cast<Registry*>(data);
     for (auto& [path, window] : table->windows) window->abandon();
     if (table->main != nullptr) {
-        Tk_DeleteEventHandler(table->main, StructureNotifyMask, release_fonts, table);
-        for (Tk_Font font : table->fonts) Tk_FreeFont(font);
+        Tk_DeleteEventHandler(table->main, StructureNotifyMask, release_held, table);
+        table->release();
     }
     delete table;
 }
