@@ -371,18 +371,20 @@ public:
         values.graphics_exposures = False;
         gc_ = Tk_GetGC(area_win_, GCGraphicsExposures, &values);
 
-        bar_height_ = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
+        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
         least_width_ = plot::min_image_size(scale_).width;
-        least_height_ = plot::min_image_size(scale_).height + bar_height_;
+        least_height_ = plot::min_image_size(scale_).height + bar_height;
         tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
     /**
-     * @brief Places the window beside the calculator, draws the first view at
-     *        the size it opens at and shows it.
+     * @brief Places the window beside the calculator, shows it and paints the
+     *        first view at the size it opens at.
      * @details The first view is laid out for the plot area the placement
      *          leaves, so a window shrunk to the room beside the calculator is
-     *          drawn once, at its own size, before the window manager maps it.
+     *          drawn once, at its own size. It is painted once Tk has seen the
+     *          window mapped: the window manager is still framing and showing
+     *          it meanwhile, and the exposure that follows copies the frame in.
      * @param already_open how many plot windows were open before this one
      * @param formula the formula as typed
      * @param f the formula at any x
@@ -394,11 +396,17 @@ public:
               const std::vector<double>& xs, const std::vector<double>& ys) {
         const plot::PlotPlacement at = place(already_open);
         tcl::call(interp_, "wm", "geometry", top_, geometry(at));
-        // The plot area fills the window above the status line (the grid gives it every extra or missing pixel).
-        session_.emplace(formula, f, xs, ys, at.window.width, at.window.height - bar_height_, scale_);
-        redraw();
+        // Tk gives the withdrawn window its size and the grid lays it out now, not after the map.
+        tcl::call(interp_, "update", "idletasks");
+        session_.emplace(formula, f, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
+        // The grid maps the plot area only when the event loop sees the window mapped; mapped now, it is
+        // exposed as soon as the window manager shows the window.
+        Tk_MapWindow(area_win_);
+        // Tk waits here for the window manager. Painted before, the frame would hold the map request back
+        // until the X server had drawn it.
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
+        paint();
     }
 
     /** @brief What the window shows, for tests. @return its state */
@@ -652,6 +660,8 @@ private:
      * @param height its height
      */
     void on_configure(int width, int height) {
+        // Laid out before show() makes the first view, which takes the size then.
+        if (!session_) return;
         const plot::ImageSize size = plot::clamp_image_size(width, height, scale_);
         if (size.width == session_->frame().width && size.height == session_->frame().height) {
             pending_.size.reset();
@@ -818,18 +828,22 @@ private:
         cairo_surface_flush(shown_.surface);
     }
 
-    /** @brief Paints the whole frame and its overlay into the pixmaps and shows them. */
-    void redraw() {
+    /** @brief Paints the whole frame and its overlay into the pixmaps. */
+    void paint() {
         if (area_win_ == nullptr) return;
         fit_pixmaps();
-        const Box all{0, 0, pixmap_width_, pixmap_height_};
         plot::paint_frame(frame_.cr, session_->frame(), session_->curve(), session_->points());
         cairo_surface_flush(frame_.surface);
-        copy(frame_.pixmap, shown_.pixmap, all);
+        copy(frame_.pixmap, shown_.pixmap, {0, 0, pixmap_width_, pixmap_height_});
         shown_damage_ = damage();
         if (shown_damage_) paint_overlay_in(*shown_damage_);
-        copy_to_window(all);
         ++frames_;
+    }
+
+    /** @brief Paints the whole frame and its overlay into the pixmaps and shows them. */
+    void redraw() {
+        paint();
+        copy_to_window({0, 0, pixmap_width_, pixmap_height_});
     }
 
     /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
@@ -884,7 +898,6 @@ private:
     bool command_made_ = false;           ///< whether command_ exists
     int least_width_ = 0;                 ///< the window's least width (wm minsize)
     int least_height_ = 0;                ///< the window's least height
-    int bar_height_ = 0;                  ///< the status line's height under the plot area
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
     Display* display_ = nullptr;          ///< the plot area's display
