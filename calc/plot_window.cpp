@@ -13,9 +13,8 @@
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
  */
-#include "plot_window.hpp"
+#include "plot_module.hpp"
 
-#include "calculator_ui.hpp"
 #include "plot_desktop.hpp"
 #include "plot_placement.hpp"
 #include "plot_layout.hpp"
@@ -898,13 +897,11 @@ void delete_registry(ClientData data, Tcl_Interp*) {
 double screen_scale(Tcl_Interp* interp) {
     double tk_scaling = 1.0;
     if (Tcl_GetDouble(nullptr, tcl::call(interp, "tk", "scaling").c_str(), &tk_scaling) != TCL_OK) return 1.0;
-    return window_scale(tk_scaling);
+    return theme::window_scale(tk_scaling);
 }
 
-}  // namespace
-
-void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-               const std::vector<double>& xs, const std::vector<double>& ys) {
+void open_window(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
+                 const std::vector<double>& xs, const std::vector<double>& ys) {
     hold_fonts(interp);
     auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
@@ -922,17 +919,23 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
     }
 }
 
-void prepare_plot_windows(Tcl_Interp* interp) {
+void prepare_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
     hold_fonts(interp);
     plot::warm_up_text(screen_scale(interp));
 }
 
-std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
+std::optional<PlotWindowState> window_state(Tcl_Interp* interp, const std::string& toplevel) {
     const auto& open = registry(interp).windows;
     const auto found = open.find(toplevel);
     if (found == open.end()) return std::nullopt;
     return found->second->state();
 }
 
+}  // namespace
 }  // namespace calc
+
+/** @brief The library's one export: what plot_window.hpp's functions call. */
+extern "C" __attribute__((visibility("default")))
+const calc::PlotWindowCalls calc_plot_window_calls{calc::kPlotWindowCallsVersion, calc::open_window,
+                                                   calc::prepare_windows, calc::window_state};
