@@ -6,9 +6,9 @@
  *          command per window, built from object lists. The plot area is a bare
  *          Tk window that no widget class draws into: cairo paints the frame
  *          into a pixmap on the X server and the overlay (trace marker, rubber
- *          band) over a copy of it in a second one, which an exposure copies
- *          to the window. Pointer motion repaints only where the overlay was
- *          and is.
+ *          band) over a copy of the overlay's box in a second one; an
+ *          exposure copies from both to the window. Pointer motion repaints
+ *          only where the overlay was and is.
  *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
@@ -100,6 +100,24 @@ struct Box {
         const int left = std::clamp(x, 0, iw);
         const int top = std::clamp(y, 0, ih);
         return {left, top, std::clamp(x + w, 0, iw) - left, std::clamp(y + h, 0, ih) - top};
+    }
+    /** @brief The part this box shares with another; empty when none. @param o the other @return it */
+    Box intersection(const Box& o) const {
+        const int left = std::max(x, o.x);
+        const int top = std::max(y, o.y);
+        return {left, top, std::max(0, std::min(x + w, o.x + o.w) - left),
+                std::max(0, std::min(y + h, o.y + o.h) - top)};
+    }
+    /**
+     * @brief Boxes that together cover this one except where it meets another.
+     * @param hole the other
+     * @return above, below, left and right of the hole; some may be empty
+     */
+    std::array<Box, 4> around(const Box& hole) const {
+        const Box in = intersection(hole);
+        if (in.w <= 0 || in.h <= 0) return {*this, Box{}, Box{}, Box{}};
+        return {Box{x, y, w, in.y - y}, Box{x, in.y + in.h, w, y + h - in.y - in.h}, Box{x, in.y, in.x - x, in.h},
+                Box{in.x + in.w, in.y, x + w - in.x - in.w, in.h}};
     }
 };
 
@@ -712,10 +730,26 @@ private:
         XCopyArea(display_, from, to, gc_, b.x, b.y, static_cast<unsigned>(b.w), static_cast<unsigned>(b.h), b.x, b.y);
     }
 
-    /** @brief Shows a part of the shown pixmap in the window. @param box the part */
+    /**
+     * @brief Shows a part of the plot in the window: the overlay's box from the
+     *        overlay pixmap, the rest from the frame's.
+     * @param box the part
+     */
     void copy_to_window(const Box& box) {
-        if (shown_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
-        copy(shown_.pixmap, Tk_WindowId(area_win_), box);
+        if (frame_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
+        const Drawable window = Tk_WindowId(area_win_);
+        if (!shown_damage_) {
+            copy(frame_.pixmap, window, box);
+            return;
+        }
+        for (const Box& part : box.around(*shown_damage_)) copy(frame_.pixmap, window, part);
+        copy(shown_.pixmap, window, box.intersection(*shown_damage_));
+    }
+
+    /** @brief Composes the overlay over the frame in its box of the overlay pixmap. @param box the overlay's box */
+    void compose_overlay(const Box& box) {
+        copy(frame_.pixmap, shown_.pixmap, box);
+        paint_overlay_in(box);
     }
 
     /**
@@ -739,9 +773,10 @@ private:
         const Box all{0, 0, pixmap_width_, pixmap_height_};
         plot::paint_frame(frame_.cr, session_.frame(), session_.curve(), session_.points());
         cairo_surface_flush(frame_.surface);
-        copy(frame_.pixmap, shown_.pixmap, all);
+        // Only the overlay's box is composed: copying the whole frame for it
+        // would be much of what a large window costs the X server per frame.
         shown_damage_ = damage();
-        if (shown_damage_) paint_overlay_in(*shown_damage_);
+        if (shown_damage_) compose_overlay(*shown_damage_);
         copy_to_window(all);
         ++frames_;
     }
@@ -750,15 +785,11 @@ private:
     void show_overlay() {
         if (area_win_ == nullptr || frame_.pixmap == None) return;
         const std::optional<Box> was = shown_damage_;
-        const std::optional<Box> now = damage();
-        for (const std::optional<Box>& box : {was, now}) {
-            if (box) copy(frame_.pixmap, shown_.pixmap, *box);
-        }
-        if (now) paint_overlay_in(*now);
-        for (const std::optional<Box>& box : {was, now}) {
+        shown_damage_ = damage();
+        if (shown_damage_) compose_overlay(*shown_damage_);
+        for (const std::optional<Box>& box : {was, shown_damage_}) {
             if (box) copy_to_window(*box);
         }
-        shown_damage_ = now;
     }
 
     /** @brief The pixels the session's overlay covers. @return them, or none without an overlay */
@@ -803,10 +834,10 @@ private:
     Display* display_ = nullptr;          ///< the plot area's display
     GC gc_ = nullptr;                     ///< for copies between pixmaps and to the window
     Canvas frame_;                        ///< the frame alone
-    Canvas shown_;                        ///< the frame with its overlay, as the window shows it
+    Canvas shown_;                        ///< the overlay over the frame, current only in shown_damage_
     int pixmap_width_ = 0;                ///< their width
     int pixmap_height_ = 0;               ///< their height
-    std::optional<Box> shown_damage_;     ///< where shown_ holds the overlay
+    std::optional<Box> shown_damage_;     ///< the overlay's box, which the window shows from shown_
     long frames_ = 0;                     ///< whole frames drawn
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then
