@@ -62,7 +62,8 @@ void close_plots() {
 }
 
 /**
- * @brief The first Graph press of the process: the plot's fonts start inside the timing.
+ * @brief The first Graph press of the process, with no X key pressed before it:
+ *        the plot windows' library loads and their fonts start inside the timing.
  * @param state the benchmark state
  */
 void BM_FirstGraphPress(benchmark::State& state) {

@@ -164,32 +164,6 @@ Tcl_Obj* main_window_arguments() {
 }
 
 /**
- * @brief Screens up to this DPI keep the designed 600x400 window.
- * @details Tk's scaling is pixels per point, so this is 120 DPI.
- */
-constexpr double kPlainScreenScaling = 120.0 / 72.0;
-/** @brief Pixels per point of the ordinary 96 DPI screen the layout's pixel sizes are meant for. */
-constexpr double kDesignScaling = 96.0 / 72.0;
-/** @brief Window growth comes in these steps (1.5x, 2x, ...), so the proportions stay round. */
-constexpr double kScaleStep = 0.5;
-/**
- * @brief How far above a step the fonts' growth may read and still take that step.
- * @details X keeps a screen's size in whole millimetres, so its DPI reads up to
- *          half a millimetre off: Xvfb's 2732 pixels at 192 DPI are 361.44 mm,
- *          kept as 361, which reads as 192.2 DPI and would take the 2.5 step.
- */
-constexpr double kMillimetreSlack = 0.005;
-
-}  // namespace
-
-double window_scale(double tk_scaling) {
-    if (tk_scaling <= kPlainScreenScaling) return 1.0;
-    return std::ceil(tk_scaling / kDesignScaling * (1.0 - kMillimetreSlack) / kScaleStep) * kScaleStep;
-}
-
-namespace {
-
-/**
  * @brief Whether fontconfig, which Tk draws its fonts through, has a font of this family.
  * @details Asks for the one family, as a list of its fonts' family names: neither
  *          listing every family (font families) nor matching a font that would then
@@ -342,32 +316,27 @@ int refit_command(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[]) {
     return TCL_OK;
 }
 
-/** @brief Readies the plot windows once the calculator is drawn and idle. */
+/**
+ * @brief Loads and readies the plot windows while the user is still typing a formula.
+ * @details Their libraries (cairo, pango and what they bring) are most of the
+ *          program's size, so a calculator that never plots never loads them.
+ */
 void prepare_plots(ClientData data) {
     auto* ui = static_cast<CalculatorUI*>(data);
     try {
         prepare_plot_windows(ui->interp());
     } catch (const std::exception& e) {
-        // The first plot then does this work itself.
+        // The first plot then does this work itself, and says what fails.
         ui->report(std::string("Plot windows not prepared: ") + e.what());
     }
 }
 
 /**
  * @brief Defers prepare_plots() by one more idle round.
- * @details Keys shown in the same batch of exposures schedule their drawing in
- *          this round; the preparation waits until all of them have drawn.
+ * @details The key's new display text is drawn in this round; the preparation
+ *          waits until it is on screen.
  */
 void prepare_plots_after_drawing(ClientData data) { Tcl_DoWhenIdle(prepare_plots, data); }
-
-/** @brief The first exposure of the window's last key: the window is about to be drawn. */
-void first_exposure(ClientData data, XEvent* event) {
-    if (event->type != Expose) return;
-    auto* ui = static_cast<CalculatorUI*>(data);
-    Tk_Window key = Tk_NameToWindow(ui->interp(), key_path(std::size(kKeys) - 1).c_str(), Tk_MainWindow(ui->interp()));
-    if (key != nullptr) Tk_DeleteEventHandler(key, ExposureMask, first_exposure, data);
-    Tcl_DoWhenIdle(prepare_plots_after_drawing, data);
-}
 
 }  // namespace
 
@@ -415,7 +384,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     if (!kKeepSend) tcl::call(in, "rename", "send", "");
     double tk_scaling = 1.0;
     Tcl_GetDouble(nullptr, tcl::call(in, "tk", "scaling").c_str(), &tk_scaling);
-    scale_ = window_scale(tk_scaling);
+    scale_ = theme::window_scale(tk_scaling);
     tcl::call(in, "wm", "title", ".", kTitle);
     tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
@@ -434,10 +403,6 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
-    // Once the window is drawn, not before: start-up does not wait for it. The
-    // last key made is among the last drawn.
-    Tk_Window last_key = Tk_NameToWindow(in, key_path(std::size(kKeys) - 1).c_str(), Tk_MainWindow(in));
-    if (last_key != nullptr) Tk_CreateEventHandler(last_key, ExposureMask, first_exposure, this);
 }
 
 CalculatorUI::~CalculatorUI() {
@@ -543,10 +508,17 @@ void CalculatorUI::on_click(const std::string& txt) {
     } else if (txt == "Graph") {
         backend.graph(current);
     } else if (txt != "=") {
+        // Only a formula in X is worth plotting: a plot is likely soon.
+        if (txt == "X") prepare_plots_soon();
         show_text(current + txt, true);
     } else {
         backend.count(current);
     }
+}
+
+void CalculatorUI::prepare_plots_soon() {
+    if (std::exchange(plots_prepared_, true)) return;
+    Tcl_DoWhenIdle(prepare_plots_after_drawing, this);
 }
 
 std::string CalculatorUI::display_text() const {

@@ -57,14 +57,6 @@ extern const KeySpec kKeys[25];
 KeyStyle key_style(const KeySpec& key);
 
 /**
- * @brief How much larger than designed the program's windows are drawn for the screen.
- * @param tk_scaling Tk's pixels per point
- * @return 1 on ordinary screens; otherwise the next half step (1.5, 2, ...) at or
- *         above the growth of the point-sized fonts, so no label outgrows its key
- */
-double window_scale(double tk_scaling);
-
-/**
  * @brief The calculator window, owning its Tk interpreter and every widget.
  * @details Only one thread touches it. Results set by the backend stay in the
  *          display and are edited like any other text.
@@ -167,6 +159,8 @@ private:
     void make_tlacitka();
     void set_window_icon();
 
+    /** @brief Loads and readies the plot windows when next idle; once per run. */
+    void prepare_plots_soon();
     /**
      * @param show_end true to keep the text's end in view (typing), false for its beginning (a result)
      */
@@ -195,6 +189,7 @@ private:
     std::string font_family;  ///< "Consolas", or its fallback where that is missing
     double scale_ = 1.0;      ///< window size over the design's, from the screen's DPI
     bool show_end_ = true;    ///< which end of a too long text the display shows
+    bool plots_prepared_ = false;   ///< the plot windows are loaded, or will be when idle
     bool note_wanted_ = false;      ///< the text is a result, which says when it is cut short
     bool line_shown_ = false;       ///< a line is under the display
     bool line_is_failure_ = false;  ///< that line says why a press failed

@@ -6,16 +6,15 @@
  *          command per window, built from object lists. The plot area is a bare
  *          Tk window that no widget class draws into: cairo paints the frame
  *          into a pixmap on the X server and the overlay (trace marker, rubber
- *          band) over a copy of it in a second one, which an exposure copies
- *          to the window. Pointer motion repaints only where the overlay was
- *          and is.
+ *          band) over a copy of the overlay's box in a second one; an
+ *          exposure copies from both to the window. Pointer motion repaints
+ *          only where the overlay was and is.
  *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
  */
-#include "plot_window.hpp"
+#include "plot_module.hpp"
 
-#include "calculator_ui.hpp"
 #include "plot_desktop.hpp"
 #include "plot_placement.hpp"
 #include "plot_layout.hpp"
@@ -101,6 +100,24 @@ struct Box {
         const int left = std::clamp(x, 0, iw);
         const int top = std::clamp(y, 0, ih);
         return {left, top, std::clamp(x + w, 0, iw) - left, std::clamp(y + h, 0, ih) - top};
+    }
+    /** @brief The part this box shares with another; empty when none. @param o the other @return it */
+    Box intersection(const Box& o) const {
+        const int left = std::max(x, o.x);
+        const int top = std::max(y, o.y);
+        return {left, top, std::max(0, std::min(x + w, o.x + o.w) - left),
+                std::max(0, std::min(y + h, o.y + o.h) - top)};
+    }
+    /**
+     * @brief Boxes that together cover this one except where it meets another.
+     * @param hole the other
+     * @return above, below, left and right of the hole; some may be empty
+     */
+    std::array<Box, 4> around(const Box& hole) const {
+        const Box in = intersection(hole);
+        if (in.w <= 0 || in.h <= 0) return {*this, Box{}, Box{}, Box{}};
+        return {Box{x, y, w, in.y - y}, Box{x, in.y + in.h, w, y + h - in.y - in.h}, Box{x, in.y, in.x - x, in.h},
+                Box{in.x + in.w, in.y, x + w - in.x - in.w, in.h}};
     }
 };
 
@@ -808,10 +825,26 @@ private:
         XCopyArea(display_, from, to, gc_, b.x, b.y, static_cast<unsigned>(b.w), static_cast<unsigned>(b.h), b.x, b.y);
     }
 
-    /** @brief Shows a part of the shown pixmap in the window. @param box the part */
+    /**
+     * @brief Shows a part of the plot in the window: the overlay's box from the
+     *        overlay pixmap, the rest from the frame's.
+     * @param box the part
+     */
     void copy_to_window(const Box& box) {
-        if (shown_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
-        copy(shown_.pixmap, Tk_WindowId(area_win_), box);
+        if (frame_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
+        const Drawable window = Tk_WindowId(area_win_);
+        if (!shown_damage_) {
+            copy(frame_.pixmap, window, box);
+            return;
+        }
+        for (const Box& part : box.around(*shown_damage_)) copy(frame_.pixmap, window, part);
+        copy(shown_.pixmap, window, box.intersection(*shown_damage_));
+    }
+
+    /** @brief Composes the overlay over the frame in its box of the overlay pixmap. @param box the overlay's box */
+    void compose_overlay(const Box& box) {
+        copy(frame_.pixmap, shown_.pixmap, box);
+        paint_overlay_in(box);
     }
 
     /**
@@ -834,9 +867,10 @@ private:
         fit_pixmaps();
         plot::paint_frame(frame_.cr, session_->frame(), session_->curve(), session_->points());
         cairo_surface_flush(frame_.surface);
-        copy(frame_.pixmap, shown_.pixmap, {0, 0, pixmap_width_, pixmap_height_});
+        // Only the overlay's box is composed: copying the whole frame for it
+        // would be much of what a large window costs the X server per frame.
         shown_damage_ = damage();
-        if (shown_damage_) paint_overlay_in(*shown_damage_);
+        if (shown_damage_) compose_overlay(*shown_damage_);
         ++frames_;
     }
 
@@ -850,15 +884,11 @@ private:
     void show_overlay() {
         if (area_win_ == nullptr || frame_.pixmap == None) return;
         const std::optional<Box> was = shown_damage_;
-        const std::optional<Box> now = damage();
-        for (const std::optional<Box>& box : {was, now}) {
-            if (box) copy(frame_.pixmap, shown_.pixmap, *box);
-        }
-        if (now) paint_overlay_in(*now);
-        for (const std::optional<Box>& box : {was, now}) {
+        shown_damage_ = damage();
+        if (shown_damage_) compose_overlay(*shown_damage_);
+        for (const std::optional<Box>& box : {was, shown_damage_}) {
             if (box) copy_to_window(*box);
         }
-        shown_damage_ = now;
     }
 
     /** @brief The pixels the session's overlay covers. @return them, or none without an overlay */
@@ -903,10 +933,10 @@ private:
     Display* display_ = nullptr;          ///< the plot area's display
     GC gc_ = nullptr;                     ///< for copies between pixmaps and to the window
     Canvas frame_;                        ///< the frame alone
-    Canvas shown_;                        ///< the frame with its overlay, as the window shows it
+    Canvas shown_;                        ///< the overlay over the frame, current only in shown_damage_
     int pixmap_width_ = 0;                ///< their width
     int pixmap_height_ = 0;               ///< their height
-    std::optional<Box> shown_damage_;     ///< where shown_ holds the overlay
+    std::optional<Box> shown_damage_;     ///< the overlay's box, which the window shows from shown_
     long frames_ = 0;                     ///< whole frames drawn
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then
@@ -997,13 +1027,11 @@ void delete_registry(ClientData data, Tcl_Interp*) {
 double screen_scale(Tcl_Interp* interp) {
     double tk_scaling = 1.0;
     if (Tcl_GetDouble(nullptr, tcl::call(interp, "tk", "scaling").c_str(), &tk_scaling) != TCL_OK) return 1.0;
-    return window_scale(tk_scaling);
+    return theme::window_scale(tk_scaling);
 }
 
-}  // namespace
-
-void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-               const std::vector<double>& xs, const std::vector<double>& ys) {
+void open_window(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
+                 const std::vector<double>& xs, const std::vector<double>& ys) {
     hold_fonts(interp);
     auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
@@ -1021,17 +1049,23 @@ void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotF
     }
 }
 
-void prepare_plot_windows(Tcl_Interp* interp) {
+void prepare_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
     hold_fonts(interp);
     plot::warm_up_text(screen_scale(interp));
 }
 
-std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
+std::optional<PlotWindowState> window_state(Tcl_Interp* interp, const std::string& toplevel) {
     const auto& open = registry(interp).windows;
     const auto found = open.find(toplevel);
     if (found == open.end()) return std::nullopt;
     return found->second->state();
 }
 
+}  // namespace
 }  // namespace calc
+
+/** @brief The library's one export: what plot_window.hpp's functions call. */
+extern "C" __attribute__((visibility("default")))
+const calc::PlotWindowCalls calc_plot_window_calls{calc::kPlotWindowCallsVersion, calc::open_window,
+                                                   calc::prepare_windows, calc::window_state};

@@ -6,7 +6,8 @@
  * @details The window only maps Tk's events to a calc::plot::PlotSession and
  *          shows its frames; sampling, axes and drawing live in the Tk-free plot
  *          library. Every window keeps its state in C++ and gives back
- *          everything it created when it closes.
+ *          everything it created when it closes. The windows are a library of
+ *          their own (plot_module.hpp), loaded by the first of these calls.
  */
 #pragma once
 
@@ -31,19 +32,20 @@ namespace calc {
  * @param f the formula at any x values, called again for every view
  * @param xs the first samples' abscissas, in order
  * @param ys the formula's values there; infinities and not-a-numbers leave gaps
- * @exception std::runtime_error with Tk's reason when the window cannot be made;
- *            whatever @p f throws
+ * @exception std::runtime_error with Tk's reason when the window cannot be made,
+ *            or the dynamic loader's when the plot windows' library cannot be
+ *            loaded; whatever @p f throws
  */
 void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
                const std::vector<double>& xs, const std::vector<double>& ys);
 
 /**
- * @brief Readies, while the calculator waits for its first key, what the first
- *        plot window would otherwise spend most of its time on.
- * @details Opens the plot windows' fonts for the whole run and starts the
- *          plot's font system. Call it when idle, once the calculator is drawn,
- *          so start-up does not wait for it.
+ * @brief Readies, while the user types a formula, what the first plot window
+ *        would otherwise spend most of its time on.
+ * @details Loads the plot windows' library, opens their fonts for the whole
+ *          run and starts the plot's font system. Call it when idle.
  * @param interp the calculator's interpreter, with its main window
+ * @exception std::runtime_error when the library cannot be loaded
  */
 void prepare_plot_windows(Tcl_Interp* interp);
 

@@ -34,13 +34,20 @@ function(calc_gzip target src out)
     add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()
 
+# The plot windows' library is the program's own: it goes in a folder of the
+# program's name, which the program's run path names relative to itself.
+set(CALC_PLOT_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orlek-calc)
+file(RELATIVE_PATH calc_bin_to_plot /${CMAKE_INSTALL_BINDIR} /${CALC_PLOT_LIBDIR})
+set_target_properties(orlek-calc PROPERTIES INSTALL_RPATH "$ORIGIN/${calc_bin_to_plot}")
 install(TARGETS orlek-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orlek-calc-plot LIBRARY DESTINATION ${CALC_PLOT_LIBDIR})
 # A stripped install (cmake --install --strip, and the package) also drops the
 # compilers' version notes, as Debian's own packaging tools do.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:orlek-calc>\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CALC_PLOT_LIBDIR}/$<TARGET_FILE_NAME:orlek-calc-plot>\"
             COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 

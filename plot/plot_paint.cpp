@@ -338,15 +338,24 @@ void paint_band(cairo_t* cr, const FrameLayout& frame, const BandPlace& b) {
 
 void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points) {
     cairo_save(cr);
+    // Every pixel is filled once: on a large window a second coat of the plot
+    // area is much of what the X server does for a frame. The area lies on
+    // whole pixels, so the two fills meet without a seam.
     cairo_rectangle(cr, 0, 0, frame.width, frame.height);
-    set_colour(cr, kOuterColour);
-    cairo_fill(cr);
     if (frame.has_plot) {
         const PixelRect& a = frame.area;
+        cairo_rectangle(cr, a.left, a.top, a.width, a.height);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        set_colour(cr, kOuterColour);
+        cairo_fill(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         set_colour(cr, kPlotColour);
         cairo_rectangle(cr, a.left, a.top, a.width, a.height);
         cairo_fill(cr);
         paint_grid_and_axes(cr, frame);
+    } else {
+        set_colour(cr, kOuterColour);
+        cairo_fill(cr);
     }
     paint_labels(cr, frame);
     if (frame.has_plot) {

@@ -1,13 +1,15 @@
 /**
  * @file theme.hpp
- * @brief The program's look in one place: the dark colours and the font
- *        families that the calculator window and the plot both use.
+ * @brief The program's look in one place: the dark colours, the font
+ *        families and the growth for the screen that the calculator window
+ *        and the plot both use.
  * @details Header only and free of Tk and cairo, so the window, the plot core
  *          and their tests read the same values.
  */
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -86,5 +88,34 @@ inline constexpr const char* kMonoFallbackFamily = "DejaVu Sans Mono";
 inline constexpr const char* kSansFamily = "DejaVu Sans";
 /// The plot's text, as a pango family list: the desktop's sans font when DejaVu is missing.
 inline constexpr std::string_view kPlotFamilies = "DejaVu Sans, Sans";
+
+// Growth for the screen.
+/**
+ * @brief Screens up to this DPI keep the designed sizes.
+ * @details Tk's scaling is pixels per point, so this is 120 DPI.
+ */
+inline constexpr double kPlainScreenScaling = 120.0 / 72.0;
+/// Pixels per point of the ordinary 96 DPI screen the layouts' pixel sizes are meant for.
+inline constexpr double kDesignScaling = 96.0 / 72.0;
+/// Windows grow in these steps (1.5x, 2x, ...), so the proportions stay round.
+inline constexpr double kScaleStep = 0.5;
+/**
+ * @brief How far above a step the fonts' growth may read and still take that step.
+ * @details X keeps a screen's size in whole millimetres, so its DPI reads up to
+ *          half a millimetre off: Xvfb's 2732 pixels at 192 DPI are 361.44 mm,
+ *          kept as 361, which reads as 192.2 DPI and would take the 2.5 step.
+ */
+inline constexpr double kMillimetreSlack = 0.005;
+
+/**
+ * @brief How much larger than designed the program's windows are drawn for the screen.
+ * @param tk_scaling Tk's pixels per point
+ * @return 1 on ordinary screens; otherwise the next half step (1.5, 2, ...) at or
+ *         above the growth of the point-sized fonts, so no label outgrows its key
+ */
+inline double window_scale(double tk_scaling) {
+    if (tk_scaling <= kPlainScreenScaling) return 1.0;
+    return std::ceil(tk_scaling / kDesignScaling * (1.0 - kMillimetreSlack) / kScaleStep) * kScaleStep;
+}
 
 }  // namespace calc::theme

@@ -3,6 +3,8 @@
 # @brief Real clicks on "Graph" with X^2 in the display must open a second
 #        top-level window without any report; closing the calculator window
 #        while the plot is open must still end the program with status 0.
+#        The plot windows' library (and cairo and pango with it) is loaded
+#        only once a formula in X is typed, not at start-up.
 #
 # Usage: graph_clicks_test.sh PROGRAM CLOSE_HELPER
 CALC=$1 WM_CLOSE=$2
@@ -17,10 +19,19 @@ new_window_shown() {
     [ -n "$NEW_WINDOWS" ]
 }
 
+plot_library_loaded() { grep -q 'liborlek-calc-plot\.so' "/proc/$CALC_PID/maps"; }
+cairo_loaded() { grep -q 'libcairo\.so' "/proc/$CALC_PID/maps"; }
+
 start_calc
 BEFORE=$(titled_windows)
+press 2 + 3 =
+sleep 0.3
+plot_library_loaded && fail "the plot windows were loaded before any formula in X"
+cairo_loaded && fail "cairo was loaded before any formula in X"
 
-press X ^ 2 Graph
+press C X
+wait_until "the plot windows loaded after X" plot_library_loaded
+press ^ 2 Graph
 wait_until "a plot window" new_window_shown
 
 # An error dialog would also be a new window: the press must have written

@@ -44,6 +44,12 @@ metainfo="$prefix/share/metainfo/org.orlek.calculator.metainfo.xml"
 for f in "$desktop" "$icon" "$page" "$metainfo"; do
     [ -s "$f" ] || fail "missing $f"
 done
+# The program loads its plot windows from its own folder, named relative to itself.
+plot_library=$(find "$prefix" -name 'liborlek-calc-plot.so')
+[ -n "$plot_library" ] || fail "the plot windows' library is not installed"
+runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$(realpath -m "${runpath//\$ORIGIN/$(dirname "$program")}")" = "$(dirname "$plot_library")" ] \
+    || fail "the program's run path ($runpath) does not lead to $plot_library"
 writable=$(find "$prefix" -perm /022)
 [ -z "$writable" ] || fail "writable by group or others under umask 000: $writable"
 
@@ -95,9 +101,9 @@ diff "$scratch/expected" "$scratch/packaged" || fail "package files differ from 
 odd_dirs=$(awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $6 !~ /^\.\/usr\//) { print $1, $6 }' <<<"$contents")
 [ -z "$odd_dirs" ] || fail "directories outside /usr or not 755: $odd_dirs"
 
-# The libraries the program links and the font it loads by name.
+# The libraries the program and its plot windows link, and the font it loads by name.
 depends=$(dpkg-deb --field "$deb" Depends)
-for need in libgmp10 libmpfr6 libtk8.6 fonts-dejavu-core; do
+for need in libgmp10 libmpfr6 libtk8.6 libcairo2 libpango-1.0-0 fonts-dejavu-core; do
     grep -qE "(^|, )${need//./\\.}( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
 

@@ -11,7 +11,10 @@
 #include "plot_style.hpp"
 #include "plot_window.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
+#include <tk.h>
 
 #include <cmath>
 #include <functional>
@@ -330,6 +333,64 @@ TEST_F(PlotWindowTest, TheMarkerStaysThroughClicksAndGoesOnlyWhenThePointerLeave
     tcl::call(in, "update");
     EXPECT_FALSE(state(top).marker);
     EXPECT_EQ(state(top).readout, "");
+}
+
+// The overlay is composed in its own box; the window must never show one left
+// behind, nor lose the current one, whatever is drawn or exposed.
+TEST_F(PlotWindowTest, TheWindowShowsTheOverlayOnlyWhereItIsNow) {
+    const std::string top = graph("X^2");
+    const PlotWindowState s = state(top);
+    const double cx = std::floor(s.area.left + s.area.width / 3);
+    const double cy = std::floor(s.area.top + s.area.height / 2);
+    const auto shown = [&] {
+        tcl::call(in, "update");
+        Display* display = Tk_Display(Tk_MainWindow(in));
+        XSync(display, False);
+        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, window, &a);
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return pixels;
+    };
+    const auto changed = [](const std::vector<unsigned long>& from, const std::vector<unsigned long>& to) {
+        std::size_t n = from.size() == to.size() ? 0 : std::max(from.size(), to.size());
+        for (std::size_t i = 0; i < std::min(from.size(), to.size()); ++i) n += from[i] != to[i];
+        return n;
+    };
+    const auto expose = [&] {
+        tcl::call(in, "wm", "withdraw", top);
+        tcl::call(in, "update");
+        tcl::call(in, "wm", "deiconify", top);
+    };
+    const auto leave = [&] { tcl::call(in, "event", "generate", top + ".area", "<Leave>"); };
+
+    // The same frame twice: as first drawn, then after zooming in under the pointer and out again by keys.
+    for (const bool zoomed : {false, true}) {
+        SCOPED_TRACE(zoomed ? "after a wheel zoom drawn with the marker on" : "as first drawn");
+        if (zoomed) {
+            pointer(top, "<Button-4>", cx, cy);
+            leave();
+        }
+        const std::vector<unsigned long> bare = shown();
+        pointer(top, "<Motion>", cx, cy);
+        const std::vector<unsigned long> with_marker = shown();
+        EXPECT_GT(changed(bare, with_marker), 0U) << "no marker shown";
+        expose();
+        EXPECT_EQ(changed(with_marker, shown()), 0U) << "an exposure changed what is shown";
+        pointer(top, "<Motion>", cx + 60, cy + 40);
+        EXPECT_GT(changed(with_marker, shown()), 0U) << "the marker did not move";
+        leave();
+        EXPECT_EQ(changed(bare, shown()), 0U) << "an overlay is left behind";
+        expose();
+        EXPECT_EQ(changed(bare, shown()), 0U) << "an exposure brought an overlay back";
+    }
 }
 
 TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {
