@@ -342,9 +342,14 @@ TEST_F(PlotWindowTest, TheWindowShowsTheOverlayOnlyWhereItIsNow) {
     const PlotWindowState s = state(top);
     const double cx = std::floor(s.area.left + s.area.width / 3);
     const double cy = std::floor(s.area.top + s.area.height / 2);
+    // The real pointer rests on the calculator, so a window mapped again under
+    // it sends no crossing of its own.
+    Display* display = Tk_Display(Tk_MainWindow(in));
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
+                 std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2, std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
+    XSync(display, False);
     const auto shown = [&] {
         tcl::call(in, "update");
-        Display* display = Tk_Display(Tk_MainWindow(in));
         XSync(display, False);
         const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
         XWindowAttributes a{};
