@@ -112,6 +112,8 @@ TEST_F(PlotWindowTest, OpensBesideTheCalculatorWithTheProgramsClassAndTitles) {
     EXPECT_LE(area_width, opened.width);
     EXPECT_EQ(state(top).drawn_width, area_width);
     EXPECT_EQ(std::to_string(state(top).drawn_height), tcl::call(in, "winfo", "height", top + ".area"));
+    // Drawn once, at the size it opened at: never at another size first.
+    EXPECT_EQ(state(top).frames, 1);
     // Point sizes (a negative size is pixels): the status line's text keeps its physical size.
     for (const char* part : {".readout", ".reset"}) {
         const std::string font = tcl::call(in, top + part, "cget", "-font");
