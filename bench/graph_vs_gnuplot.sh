@@ -59,9 +59,10 @@ awk 'BEGIN { for (k = 0; k < 1000; k++) { x = (k == 999) ? 10 : -10 + k * 20 / 9
 # xdotool's geometry of the window whose title matches; a window closing during
 # the search makes xdotool fail, so it is asked again.
 geometry_of() {  # geometry_of PATTERN
-    local try
+    local try out
     for try in 1 2 3 4 5; do
-        xdotool search --name "$1" getwindowgeometry --shell 2>/dev/null | tr '\n' ' ' && return 0
+        out=$(xdotool search --name "$1" getwindowgeometry --shell 2>/dev/null | tr '\n' ' ') || out=""
+        case $out in *WIDTH=*HEIGHT=*) echo "$out"; return 0 ;; esac
         sleep 0.1
     done
     return 1
