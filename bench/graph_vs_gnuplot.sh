@@ -91,7 +91,11 @@ close_window() { "$close_helper" "$1" >/dev/null 2>&1 || true; }
 calculator_round() {
     "$program" >/dev/null 2>&1 &
     calc_pid=$!
-    xdotool search --sync --name "^$title\$" >/dev/null
+    # Searching walks every window, and one that closes meanwhile fails the search: ask again.
+    local tries=0
+    until geometry_of "^$title\$" >/dev/null; do
+        ((++tries < 50)) || { echo "the calculator did not appear" >&2; exit 1; }
+    done
     sleep 0.3
     local height rows graph x y
     height=$(geometry_of "^$title\$" | tr ' ' '\n' | sed -n 's/^HEIGHT=//p')
