@@ -43,7 +43,8 @@ std::vector<std::string> library_folders() {
 }
 
 /**
- * @brief Loads the library from the first folder that has it.
+ * @brief Loads the library from the first of the program's library folders
+ *        that has it; the program's run path names the folder it is in.
  * @return its handle
  * @exception std::runtime_error when no folder has it, or it does not load
  */
@@ -62,8 +63,6 @@ void* load_library() {
 
 /**
  * @brief The library's calls, loading it the first time.
- * @details It is found like a library the program links, through the
- *          program's run path, which names the folder it is installed in.
  * @exception std::runtime_error when it is missing or of another build
  */
 const PlotWindowCalls& calls() {

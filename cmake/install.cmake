@@ -35,10 +35,8 @@ function(calc_gzip target src out)
 endfunction()
 
 # The plot windows' library is the program's own: it goes in a folder of the
-# program's name, which the program's run path names relative to itself.
-set(CALC_PLOT_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orlek-calc)
-file(RELATIVE_PATH calc_bin_to_plot /${CMAKE_INSTALL_BINDIR} /${CALC_PLOT_LIBDIR})
-set_target_properties(orlek-calc PROPERTIES INSTALL_RPATH "$ORIGIN/${calc_bin_to_plot}")
+# program's name (CALC_PLOT_LIBDIR, set with the targets), which the program
+# finds relative to itself.
 install(TARGETS orlek-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS orlek-calc-plot LIBRARY DESTINATION ${CALC_PLOT_LIBDIR})
 # A stripped install (cmake --install --strip, and the package) also drops the

@@ -3,7 +3,8 @@
 # @brief Installs the build into a scratch prefix and builds the Debian
 #        package into a scratch directory, and checks what a desktop user and
 #        apt rely on: the program on the PATH, a valid launcher entry that names
-#        the installed program and icon, AppStream metadata that software
+#        the installed program and icon, the installed program plotting with
+#        its own plot windows, AppStream metadata that software
 #        centres accept, a manual page that renders without warnings, no
 #        world-writable directory whatever the umask, and a package with the
 #        same files under /usr, the libraries and font it needs in Depends, no
@@ -44,12 +45,12 @@ metainfo="$prefix/share/metainfo/org.orlek.calculator.metainfo.xml"
 for f in "$desktop" "$icon" "$page" "$metainfo"; do
     [ -s "$f" ] || fail "missing $f"
 done
-# The program loads its plot windows from its own folder, named relative to itself.
-plot_library=$(find "$prefix" -name 'liborlek-calc-plot.so')
-[ -n "$plot_library" ] || fail "the plot windows' library is not installed"
-runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[ "$(realpath -m "${runpath//\$ORIGIN/$(dirname "$program")}")" = "$(dirname "$plot_library")" ] \
-    || fail "the program's run path ($runpath) does not lead to $plot_library"
+# The installed program, away from the build tree, loads its plot windows from
+# where the install put them and plots a formula in X (on a desktop of its own).
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+    E2E_DESKTOP=1366x768 bash "$(dirname "$0")/graph_clicks_test.sh" "$program" "$build_dir/tests/send_close" \
+        >"$scratch/graph.log" 2>&1 || fail "the installed program does not plot: $(cat "$scratch/graph.log")"
+fi
 writable=$(find "$prefix" -perm /022)
 [ -z "$writable" ] || fail "writable by group or others under umask 000: $writable"
 
