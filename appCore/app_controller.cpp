@@ -10,8 +10,13 @@
 #include "graph_command.hpp"
 
 #include <iostream>
+#include <type_traits>
 
 namespace calc {
+
+// The engine's formula goes to the plot windows as it is.
+static_assert(std::is_same_v<CurveFunction, CalculatorUI::PlotCurve>);
+
 namespace {
 
 /**
@@ -47,8 +52,7 @@ AppController::AppController(std::ostream& trace_stream, std::ostream& report)
 }
 
 template <class Press>
-void AppController::explained(bool graph_key, Press press) {
-    const FailedKey key = graph_key ? FailedKey::Graph : FailedKey::Equals;
+void AppController::run_explaining_failure(FailedKey key, Press press) {
     try {
         press();
     } catch (...) {
@@ -59,7 +63,7 @@ void AppController::explained(bool graph_key, Press press) {
 
 void AppController::count(const std::string& expression) {
     const FlushAtEnd flush(trace);
-    explained(false, [&] { ui->set_display(evaluate_equals(expression, trace)); });
+    run_explaining_failure(FailedKey::Equals, [&] { ui->set_display(evaluate_equals(expression, trace)); });
 }
 
 void AppController::graph(const std::string& expression) {
@@ -71,7 +75,7 @@ void AppController::graph(const std::string& expression) {
         ui->show_message(person_message(outcome.failure->error, FailedKey::Graph));
         return;
     }
-    explained(true, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
+    run_explaining_failure(FailedKey::Graph, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
 }
 
 CalculatorUI& AppController::window() {

@@ -12,6 +12,8 @@
 
 namespace calc {
 
+enum class FailedKey;
+
 /**
  * @brief Ties the window to the evaluation logic for the whole run.
  * @details Keeps no state of its own: each press works only on the display
@@ -68,15 +70,13 @@ public:
 
 private:
     /**
-     * @brief Runs one press; when it fails, the window shows why in words for a person.
-     * @details The failure then goes on to the window's key boundary, which
-     *          reports it on the report stream exactly as before.
-     * @param graph_key whether the "Graph" key was pressed (else "=")
-     * @param press the press itself
-     * @exception whatever the press throws, unchanged
+     * @brief Runs one press; when it fails, shows under the display why, in
+     *        words for a person, and lets the failure go on unchanged to the
+     *        window's key boundary, which reports it.
+     * @param key the key pressed
      */
     template <class Press>
-    void explained(bool graph_key, Press press);
+    void run_explaining_failure(FailedKey key, Press press);
 
     std::ostream& trace;               ///< the debug trace
     Backend backend;                   ///< the two operations, bound to this controller

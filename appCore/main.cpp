@@ -3,12 +3,14 @@
  * @brief Program entry: opens the calculator window and returns when it is closed.
  */
 #include "app_controller.hpp"
+#include "theme.hpp"
 #include "tk_process.hpp"
 #include "trace_startup.hpp"
 #include "trace_stream.hpp"
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 /**
  * @brief Runs the calculator.
@@ -22,17 +24,18 @@
  *         Tk could not start, the display went away or trace output was lost
  */
 int main() {
+    const std::string name(calc::theme::kProgramName);
     try {
         // First of all: a closed descriptor 0-2 would otherwise be handed to Tk's
         // X connection, and the trace written into it.
         calc::occupy_closed_standard_descriptors();
         calc::ignore_output_signals();
     } catch (const std::exception& e) {
-        std::cerr << "orlek-calc: " << e.what() << std::endl;
+        std::cerr << name << ": " << e.what() << std::endl;
         return 1;
     }
     calc::forget_script_locations();
-    calc::StandardOutput out("orlek-calc");
+    calc::StandardOutput out(name);
     calc::OutputWatch watch([&out] { out.on_writable(); });
     out.set_watch([&watch](int fd, calc::Wake wake) {
         watch.watch(fd, wake == calc::Wake::Writable);
@@ -40,15 +43,15 @@ int main() {
     });
     // The writers end as they do when the window closes: what waits gets its
     // bounded time, and a loss is counted, not dropped unsaid.
-    calc::on_display_lost([&out](std::string_view display) {
-        out.report() << "orlek-calc: lost the connection to display " << display << std::endl;
+    calc::on_display_lost([&out, &name](std::string_view display) {
+        out.report() << name << ": lost the connection to display " << display << std::endl;
         out.finish();
     });
     int status = 0;
     try {
         calc::AppController app(out.trace(), out.report());
     } catch (const std::exception& e) {
-        out.report() << "orlek-calc: " << e.what() << std::endl;
+        out.report() << name << ": " << e.what() << std::endl;
         status = 1;
     }
     // Nothing waits after this, so the writers tell the watch nothing more as it goes.

@@ -6,7 +6,7 @@
 #include "calculator_ui.hpp"
 
 #include "icon.hpp"
-#include "plot_window.hpp"
+#include "plot_loader.hpp"
 #include "tcl_call.hpp"
 #include "text.hpp"
 #include "theme.hpp"
@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace calc {
@@ -46,7 +47,6 @@ constexpr const char* kKeyCommand = "::calc::key";
 std::string key_path(std::size_t index) { return ".key" + std::to_string(index); }
 constexpr const char* kRefitCommand = "::calc::refit";
 constexpr const char* kBackgroundErrorCommand = "::calc::background_error";
-constexpr const char* kProgramName = "orlek-calc";
 constexpr const char* kPreferredFont = theme::kMonoFamily;
 constexpr const char* kFallbackFont = theme::kMonoFallbackFamily;
 constexpr int kColumns = 10;
@@ -71,15 +71,8 @@ constexpr bool kKeepSend = CALC_TK_SEND;
 /** @brief Smallest size the display's font shrinks to for a long text: still readable. */
 constexpr int kDisplayFontFloor = 14;
 
-/**
- * @brief The window's named fonts, so a size is changed in one place and every user follows.
- * @details Sizes are points, so Tk draws them larger on a screen of more DPI.
- */
-struct FontSpec {
-    const char* name;    ///< Tk's name for the font
-    int size;            ///< points
-    const char* family;  ///< a fixed family, or nullptr for "Consolas" or its fallback
-};
+// The window's named fonts, so a size is changed in one place and every user follows.
+using theme::FontSpec;
 constexpr FontSpec kDisplayFont{"CalcDisplay", 36, nullptr};
 constexpr FontSpec kKeyFont{"CalcKey", 18, nullptr};
 /** @brief Prose in a proportional face: a whole sentence fits under the display. */
@@ -369,7 +362,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     root.reset(Tcl_CreateInterp());
     Tcl_Interp* in = root.get();
     // The program's name gives the window its class and application name.
-    Tcl_SetVar2Ex(in, "argv0", nullptr, tcl::obj(kProgramName), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(in, "argv0", nullptr, tcl::obj(theme::kProgramName), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(in, "argv", nullptr, main_window_arguments(), TCL_GLOBAL_ONLY);
     if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {
         throw std::runtime_error(Tcl_GetStringResult(in));
@@ -395,7 +388,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     font_family = family_installed(kPreferredFont) ? kPreferredFont : kFallbackFont;
     for (const FontSpec& f : kFonts) {
         tcl::call(in, "font", "create", f.name, "-family", f.family != nullptr ? f.family : font_family.c_str(),
-                  "-size", f.size);
+                  "-size", f.points);
     }
     Tcl_CreateObjCommand(in, kKeyCommand, key_command, this, nullptr);
     Tcl_CreateObjCommand(in, kRefitCommand, refit_command, this, nullptr);
@@ -556,8 +549,8 @@ void CalculatorUI::refit_display() {
     const int room = display_box_width() - 2 * inset - 2;
     // Before the display is laid out its width is unknown: the <Configure> binding fits it then.
     const bool laid_out = room > 0;
-    Fit fit{kDisplayFont.size, true};
-    if (laid_out && !text.empty()) fit = fit_text(in, font_family, text, room, kDisplayFont.size, kDisplayFontFloor);
+    Fit fit{kDisplayFont.points, true};
+    if (laid_out && !text.empty()) fit = fit_text(in, font_family, text, room, kDisplayFont.points, kDisplayFontFloor);
     set_font_size(in, kDisplayFont.name, fit.size);
     Span shown{0, 0};
     std::size_t total = 0;
@@ -599,7 +592,7 @@ void CalculatorUI::show_line(const std::string& text, theme::Colour colour) {
         return;
     }
     const int room = display_box_width() - 2 * scaled(kMessageInset);
-    const Fit fit = fit_text(in, kMessageFont.family, text, room, kMessageFont.size, kMessageFontFloor);
+    const Fit fit = fit_text(in, kMessageFont.family, text, room, kMessageFont.points, kMessageFontFloor);
     set_font_size(in, kMessageFont.name, fit.size);
     tcl::call(in, kMessagePath, "configure", "-text", text, "-foreground", colour);
     // The line sits in the gap between the display and the keys. Where it is taller
@@ -654,9 +647,10 @@ int CalculatorUI::scaled(int pixels) const {
     return static_cast<int>(std::lround(pixels * scale_));
 }
 
+static_assert(std::is_same_v<CalculatorUI::PlotCurve, plot::PlotFunction>);
+
 void CalculatorUI::show_plot(const std::string& formula, const std::vector<double>& xs,
-                             const std::vector<double>& ys,
-                             const std::function<void(std::span<const double>, std::span<double>)>& curve) {
+                             const std::vector<double>& ys, const PlotCurve& curve) {
     calc::show_plot(root.get(), formula, curve, xs, ys);
 }
 

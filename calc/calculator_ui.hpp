@@ -51,7 +51,6 @@ extern const KeySpec kKeys[25];
 
 /**
  * @brief Style of a key by the keypad's style rules, later rules overriding earlier ones.
- * @param key the key
  * @return its colours and paddings
  */
 KeyStyle key_style(const KeySpec& key);
@@ -63,6 +62,13 @@ KeyStyle key_style(const KeySpec& key);
  */
 class CalculatorUI {
 public:
+    /**
+     * @brief The formula at a batch of x values, as the plot windows take it
+     *        (their plot::PlotFunction, the very same type, which this header
+     *        names without including the plot's headers).
+     */
+    using PlotCurve = std::function<void(std::span<const double> xs, std::span<double> ys)>;
+
     /**
      * @brief Builds the window, the display and the keypad.
      * @param backend receives "=" and "Graph"; not owned, must outlive the window
@@ -96,7 +102,6 @@ public:
      *          a marker at the display's edge where it is cut and, until the next
      *          key press, a line saying how much of it is in view; the display
      *          still holds all of it for selecting and copying.
-     * @param text the new text
      */
     void set_display(const std::string& text);
 
@@ -127,7 +132,7 @@ public:
      * @exception std::runtime_error when the plot cannot be drawn; whatever @p curve throws
      */
     void show_plot(const std::string& formula, const std::vector<double>& xs, const std::vector<double>& ys,
-                   const std::function<void(std::span<const double>, std::span<double>)>& curve);
+                   const PlotCurve& curve);
 
     /**
      * @brief Writes one failure report line.

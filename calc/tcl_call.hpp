@@ -64,7 +64,6 @@ inline Tcl_Obj* list(std::initializer_list<Tcl_Obj*> items) {
  *        Tcl's return code and result in the interpreter.
  * @details For clean-up paths where a failure is expected and not an error
  *          (a widget or image that may already be gone).
- * @param interp the interpreter
  * @param words the command name and its arguments (anything obj() accepts)
  * @return Tcl's return code (TCL_OK on success)
  */
@@ -97,7 +96,6 @@ int try_call(Tcl_Interp* interp, Words&&... words) {
 
 /**
  * @brief Runs one command at global level, each argument one word.
- * @param interp the interpreter
  * @param words the command name and its arguments (anything obj() accepts)
  * @return the command's result as text
  * @exception std::runtime_error carrying Tcl's error message when the command fails

@@ -5,6 +5,8 @@
  */
 #include "plot_renderer.hpp"
 
+#include "plot_cairo.hpp"
+
 #include <cairo.h>
 
 #include <stdexcept>
@@ -12,15 +14,6 @@
 namespace calc::plot {
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct CairoFree {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
 
 /** @brief An image surface and a context drawing into it. */
 struct Canvas {

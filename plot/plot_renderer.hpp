@@ -4,7 +4,7 @@
  *        the benchmarks, which need no display.
  * @details The image is a block of 32-bit pixels (cairo's ARGB32). The plot
  *          window paints straight onto its X pixmaps with paint_frame() and
- *          paint_overlay() instead (calc/plot_window.cpp, redraw()).
+ *          paint_overlay() instead (plot_windows/plot_window.cpp, redraw()).
  */
 #pragma once
 

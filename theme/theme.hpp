@@ -1,8 +1,8 @@
 /**
  * @file theme.hpp
- * @brief The program's look in one place: the dark colours, the font
- *        families and the growth for the screen that the calculator window
- *        and the plot both use.
+ * @brief The program's name and look in one place: the dark colours, the
+ *        fonts and the growth for the screen that the calculator window and
+ *        the plot both use.
  * @details Header only and free of Tk and cairo, so the window, the plot core
  *          and their tests read the same values.
  */
@@ -10,10 +10,25 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace calc::theme {
+
+/** @brief The program's name: its command, its application name and its windows' instance name. */
+inline constexpr std::string_view kProgramName = "orlek-calc";
+
+/**
+ * @brief The class of every window of the program, so desktops group them: the
+ *        name with its first letter in capitals, as X names a class.
+ */
+inline constexpr auto kWindowClass = [] {
+    std::array<char, kProgramName.size() + 1> name{};
+    for (std::size_t i = 0; i < kProgramName.size(); ++i) name[i] = kProgramName[i];
+    if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}();
 
 /**
  * @brief An opaque colour, 8 bits per channel, that Tk and cairo both take.
@@ -88,6 +103,16 @@ inline constexpr const char* kMonoFallbackFamily = "DejaVu Sans Mono";
 inline constexpr const char* kSansFamily = "DejaVu Sans";
 /// The plot's text, as a pango family list: the desktop's sans font when DejaVu is missing.
 inline constexpr std::string_view kPlotFamilies = "DejaVu Sans, Sans";
+
+/**
+ * @brief A named Tk font of a window, created once for the whole run.
+ * @details Sizes are points, so a font keeps its physical size on any screen.
+ */
+struct FontSpec {
+    const char* name;    ///< Tk's name for it
+    int points;
+    const char* family;  ///< nullptr: kMonoFamily where installed, else kMonoFallbackFamily
+};
 
 // Growth for the screen.
 /**

@@ -4,7 +4,7 @@
  *        shows, the trace on standard output and the reports on standard error.
  */
 #include "controller_fixture.hpp"
-#include "plot_window.hpp"
+#include "plot_loader.hpp"
 #include "tcl_call.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
  */
 #include "controller_fixture.hpp"
 #include "graph_command.hpp"
-#include "plot_window.hpp"
+#include "plot_loader.hpp"
 
 #include <gtest/gtest.h>
 

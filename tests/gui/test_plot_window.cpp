@@ -9,7 +9,7 @@
 #include "graph_command.hpp"
 #include "plot_placement.hpp"
 #include "plot_style.hpp"
-#include "plot_window.hpp"
+#include "plot_loader.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,22 +1,35 @@
 /**
- * @file plot_module.cpp
- * @brief Loads the plot windows' library on first use and calls through its table.
+ * @file plot_loader.cpp
+ * @brief Loads the plot windows' library on first use and calls through its tables.
  */
-#include "plot_module.hpp"
+#include "plot_loader.hpp"
 
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calc {
 namespace {
 
-const PlotWindowCalls* loaded = nullptr;
+/** @brief The start of every loading failure's message. */
+constexpr std::string_view kCannotLoad = "cannot load the plot windows: ";
+
+/** @brief The library, once loaded and found to be of this build. */
+void* loaded = nullptr;
+/** @brief Its calls. */
+const PlotWindowCalls* program_calls = nullptr;
+
+/** @brief A loading failure: kCannotLoad, then why. */
+std::runtime_error cannot_load(const std::string& why) {
+    return std::runtime_error(std::string(kCannotLoad) + why);
+}
 
 /**
  * @brief The folders the dynamic loader searches for the program's own
@@ -45,7 +58,6 @@ std::vector<std::string> library_folders() {
 /**
  * @brief Loads the library from the first of the program's library folders
  *        that has it; the program's run path names the folder it is in.
- * @return its handle
  * @exception std::runtime_error when no folder has it, or it does not load
  */
 void* load_library() {
@@ -54,27 +66,42 @@ void* load_library() {
         if (access(path.c_str(), F_OK) != 0) continue;
         // Never unloaded: Tcl holds its commands and event handlers until the end.
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (library == nullptr) throw std::runtime_error(std::string("cannot load the plot windows: ") + dlerror());
+        if (library == nullptr) throw cannot_load(dlerror());
         return library;
     }
-    throw std::runtime_error(std::string("cannot load the plot windows: ") + CALC_PLOT_MODULE +
-                             " is in none of the program's library folders");
+    throw cannot_load(std::string(CALC_PLOT_MODULE) + " is in none of the program's library folders");
 }
 
 /**
+ * @brief A table the library exports, checked to be of this build.
+ * @tparam Table PlotWindowCalls or PlotWindowTestCalls, whose first member is the stamp
+ * @param symbol the table's name
+ * @exception std::runtime_error when the library has no such table or is of another build
+ */
+template <class Table>
+const Table& table(void* library, const char* symbol) {
+    const auto* found = static_cast<const Table*>(dlsym(library, symbol));
+    if (found == nullptr) throw cannot_load(std::string(CALC_PLOT_MODULE) + " exports no " + symbol);
+    // Only the stamp is read before it matches: the rest of another build's table may be laid out otherwise.
+    if (std::strncmp(found->stamp.data(), kPlotWindowsStamp.data(), kPlotWindowsStamp.size()) != 0) {
+        throw cannot_load(std::string(CALC_PLOT_MODULE) + " is of another build than the program (" +
+                          kPlotWindowsStamp.data() + ")");
+    }
+    return *found;
+}
+
+
+/**
  * @brief The library's calls, loading it the first time.
- * @exception std::runtime_error when it is missing or of another build
+ * @exception std::runtime_error when it is missing, damaged or of another build
  */
 const PlotWindowCalls& calls() {
-    if (loaded != nullptr) return *loaded;
-    void* library = load_library();
-    const auto* table = static_cast<const PlotWindowCalls*>(dlsym(library, kPlotWindowCallsSymbol));
-    if (table == nullptr || table->version != kPlotWindowCallsVersion) {
-        throw std::runtime_error(std::string("cannot load the plot windows: ") + CALC_PLOT_MODULE +
-                                 " is not of this build");
+    if (program_calls == nullptr) {
+        void* library = load_library();
+        program_calls = &table<PlotWindowCalls>(library, kPlotWindowCallsSymbol);
+        loaded = library;
     }
-    loaded = table;
-    return *loaded;
+    return *program_calls;
 }
 
 }  // namespace
@@ -91,7 +118,7 @@ void prepare_plot_windows(Tcl_Interp* interp) {
 std::optional<PlotWindowState> plot_window_state(Tcl_Interp* interp, const std::string& toplevel) {
     // Before the library is loaded no plot window exists.
     if (loaded == nullptr) return std::nullopt;
-    return loaded->state(interp, toplevel);
+    return table<PlotWindowTestCalls>(loaded, kPlotWindowTestCallsSymbol).state(interp, toplevel);
 }
 
 }  // namespace calc

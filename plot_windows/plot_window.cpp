@@ -13,7 +13,7 @@
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
  */
-#include "plot_module.hpp"
+#include "plot_windows_api.hpp"
 
 #include "plot_desktop.hpp"
 #include "plot_placement.hpp"
@@ -22,8 +22,8 @@
 #include "plot_session.hpp"
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
+#include "x_canvas.hpp"
 
-#include <cairo-xlib.h>
 #include <cairo.h>
 #include <tk.h>
 
@@ -43,8 +43,6 @@ namespace {
 
 /** @brief Key of the interpreter's table of open plot windows. */
 constexpr const char* kRegistryKey = "calc-plot-windows";
-/** @brief Class of every window of the program, so desktops group them with the calculator. */
-constexpr const char* kWindowClass = "Orlek-calc";
 /** @brief Class of the plot area, for its bindings. */
 constexpr const char* kAreaClass = "OrlekPlotArea";
 /** @brief Starts the window manager's title; the whole formula follows. */
@@ -59,13 +57,8 @@ constexpr const char* kResetLabel = "Reset view";
 /** @brief Shift's bit in the state of a pointer event. */
 constexpr int kShiftMask = ShiftMask;
 
-/** @brief A font of the plot windows, opened once for the whole run. */
-struct FontSpec {
-    const char* name;    ///< Tk's name for the font
-    int points;          ///< size in points, so it keeps its physical size on any screen
-    const char* family;  ///< family
-};
-constexpr std::array<FontSpec, 2> kFonts{{
+/** @brief The plot windows' fonts, opened once for the whole run. */
+constexpr std::array<theme::FontSpec, 2> kFonts{{
     {"CalcPlotReadout", 9, theme::kMonoFallbackFamily},
     {"CalcPlotButton", 9, theme::kSansFamily},
 }};
@@ -81,61 +74,16 @@ constexpr int kButtonMarginY = 4;
 /** @brief What a drag with a button held does. */
 enum class DragMode { Idle, Pan, Band };
 
-/** @brief A rectangle of whole pixels in the plot area. */
-struct Box {
-    int x;  ///< left
-    int y;  ///< top
-    int w;  ///< width
-    int h;  ///< height
-
-    /** @brief The whole pixels a rectangle touches. @param r the rectangle @return the box */
-    static Box around(const plot::PixelRect& r) {
-        const int left = static_cast<int>(std::floor(r.left));
-        const int top = static_cast<int>(std::floor(r.top));
-        return {left, top, static_cast<int>(std::ceil(r.right())) - left,
-                static_cast<int>(std::ceil(r.bottom())) - top};
-    }
-    /** @brief This box cut to a w x h image. @param iw image width @param ih image height @return the box */
-    Box within(int iw, int ih) const {
-        const int left = std::clamp(x, 0, iw);
-        const int top = std::clamp(y, 0, ih);
-        return {left, top, std::clamp(x + w, 0, iw) - left, std::clamp(y + h, 0, ih) - top};
-    }
-    /** @brief The part this box shares with another; empty when none. @param o the other @return it */
-    Box intersection(const Box& o) const {
-        const int left = std::max(x, o.x);
-        const int top = std::max(y, o.y);
-        return {left, top, std::max(0, std::min(x + w, o.x + o.w) - left),
-                std::max(0, std::min(y + h, o.y + o.h) - top)};
-    }
-    /**
-     * @brief Boxes that together cover this one except where it meets another.
-     * @param hole the other
-     * @return above, below, left and right of the hole; some may be empty
-     */
-    std::array<Box, 4> around(const Box& hole) const {
-        const Box in = intersection(hole);
-        if (in.w <= 0 || in.h <= 0) return {*this, Box{}, Box{}, Box{}};
-        return {Box{x, y, w, in.y - y}, Box{x, in.y + in.h, w, y + h - in.y - in.h}, Box{x, in.y, in.x - x, in.h},
-                Box{in.x + in.w, in.y, x + w - in.x - in.w, in.h}};
-    }
-};
-
 class PlotWindow;
 
 /**
  * @brief The pixel centre of an event's position, which the session works with.
- * @param x the event's x
- * @param y the event's y
  * @return the centre of that pixel
  */
 plot::Point pixel(double x, double y) { return {x + 0.5, y + 0.5}; }
 
 /**
  * @brief The window's Tcl command.
- * @param data the PlotWindow
- * @param interp the interpreter
- * @param objc number of words
  * @param objv the command, a subcommand and its numeric arguments
  * @return TCL_OK, or TCL_ERROR with the reason
  */
@@ -182,14 +130,11 @@ struct Registry {
 
 /**
  * @brief Frees the registry when the interpreter goes.
- * @param data the Registry
  */
 void delete_registry(ClientData data, Tcl_Interp*);
 
 /**
  * @brief The interpreter's table of open plot windows, made on first use.
- * @param interp the interpreter
- * @return the table
  */
 Registry& registry(Tcl_Interp* interp) {
     auto* table = static_cast<Registry*>(Tcl_GetAssocData(interp, kRegistryKey, nullptr));
@@ -202,8 +147,6 @@ Registry& registry(Tcl_Interp* interp) {
 
 /**
  * @brief Lets what is held go with the main window, while its display is still open.
- * @param data the Registry
- * @param event the structure event
  */
 void release_held(ClientData data, XEvent* event) {
     if (event->type != DestroyNotify) return;
@@ -217,13 +160,12 @@ void release_held(ClientData data, XEvent* event) {
  * @details Tk closes a font when its last user goes; every plot window would
  *          otherwise open its fonts again, which costs more than the rest of
  *          building it.
- * @param interp the interpreter, with its main window
  */
 void hold_fonts(Tcl_Interp* interp) {
     Registry& table = registry(interp);
     Tk_Window main = Tk_MainWindow(interp);
     if (!table.fonts.empty() || main == nullptr) return;
-    for (const FontSpec& spec : kFonts) {
+    for (const theme::FontSpec& spec : kFonts) {
         if (tcl::try_call(interp, "font", "configure", spec.name) != TCL_OK) {
             tcl::call(interp, "font", "create", spec.name, "-family", spec.family, "-size", spec.points);
         }
@@ -247,7 +189,6 @@ void hold_fonts(Tcl_Interp* interp) {
  *          default font again and wait for the X server's answer for each
  *          colour: most of the time its widgets take to make. Asked of the
  *          first window's widgets; after hold_fonts().
- * @param interp the interpreter
  * @param widgets paths of a label and a button, made
  */
 void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string_view> widgets) {
@@ -284,7 +225,6 @@ void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string
 
 /**
  * @brief A number not used before for a window path in this process.
- * @return the number
  */
 unsigned next_window_number() {
     static unsigned counter = 0;
@@ -301,7 +241,6 @@ class PlotWindow {
 public:
     /**
      * @brief A window of the screen's scale, not yet made.
-     * @param interp the interpreter
      * @param number the window's number, for its path and command
      * @param scale the window's growth for the screen
      */
@@ -321,10 +260,7 @@ public:
     ~PlotWindow() {
         Tcl_CancelIdleCall(forget, this);
         Tcl_CancelIdleCall(idle_update, this);
-        if (area_win_ != nullptr) {
-            Tk_DeleteEventHandler(area_win_, kAreaEvents, area_event, this);
-            release_drawing();
-        }
+        if (area_win_ != nullptr) Tk_DeleteEventHandler(area_win_, kAreaEvents, area_event, this);
         if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, destroyed, this);
         if (command_made_) Tcl_DeleteCommand(interp_, command_.c_str());
     }
@@ -332,7 +268,7 @@ public:
     /** @brief Lets go of the interpreter, which is being deleted and takes everything with it. */
     void abandon() { command_made_ = false; }
 
-    /** @brief The toplevel's path. @return it */
+    /** @brief The toplevel's path. */
     const std::string& path() const { return top_; }
 
     /**
@@ -348,7 +284,7 @@ public:
         // -screen, -visual and -colormap are read only at creation. Withdrawn
         // until placed, so it never flashes over the calculator.
         tcl::call(interp_, "toplevel", top_, "-use", "", "-container", 0, "-screen", "", "-visual", "", "-colormap",
-                  "", "-class", kWindowClass, "-menu", "", "-background", kBackground, "-borderwidth", 0, "-relief",
+                  "", "-class", theme::kWindowClass.data(), "-menu", "", "-background", kBackground, "-borderwidth", 0, "-relief",
                   "flat", "-cursor", "", "-width", 0, "-height", 0, "-highlightthickness", 0,
                   "-highlightbackground", kBackground, "-highlightcolor", kBackground, "-padx", 0, "-pady", 0,
                   "-takefocus", 0);
@@ -383,10 +319,7 @@ public:
 
         tcl::call(interp_, "update", "idletasks");
         Tk_MakeWindowExist(area_win_);
-        display_ = Tk_Display(area_win_);
-        XGCValues values{};
-        values.graphics_exposures = False;
-        gc_ = Tk_GetGC(area_win_, GCGraphicsExposures, &values);
+        canvas_.emplace(area_win_);
 
         const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
         least_width_ = plot::min_image_size(scale_).width;
@@ -403,10 +336,6 @@ public:
      *          window mapped: the window manager is still framing and showing
      *          it meanwhile, and the exposure that follows copies the frame in.
      * @param already_open how many plot windows were open before this one
-     * @param formula the formula as typed
-     * @param f the formula at any x
-     * @param xs the first samples
-     * @param ys the values there
      * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
     void show(int already_open, const std::string& formula, const plot::PlotFunction& f,
@@ -426,10 +355,10 @@ public:
         paint();
     }
 
-    /** @brief What the window shows, for tests. @return its state */
+    /** @brief What the window shows, for tests. */
     PlotWindowState state() const {
         PlotWindowState s{session_->view(),         session_->home(),     "", "", session_->plot_area(),
-                          session_->frame().width,  session_->frame().height, pixmap_width_, pixmap_height_,
+                          session_->frame().width,  session_->frame().height, drawn_width(), drawn_height(),
                           shown_damage_.has_value() && session_->overlay().marker.has_value(), frames_, scale_};
         for (const plot::LabelBox& label : session_->frame().labels) {
             if (label.role == plot::LabelRole::Title) s.title = label.text;
@@ -440,7 +369,6 @@ public:
 
     /**
      * @brief Wheel notches at the pointer, merged with any not yet shown.
-     * @param at the pointer
      * @param notches up is positive
      */
     void on_wheel(plot::Point at, double notches) {
@@ -452,7 +380,7 @@ public:
 
     /**
      * @brief A button went down over the plot area.
-     * @param at where
+
      * @param mode pan (left button) or rubber band (right button, or the left with Shift)
      */
     void on_press(plot::Point at, DragMode mode) {
@@ -461,7 +389,7 @@ public:
         drag_start_ = drag_last_ = at;
     }
 
-    /** @brief The pointer moved with a button held. @param at where it is now */
+    /** @brief The pointer moved with a button held. */
     void on_drag(plot::Point at) {
         pointer_ = at;
         if (drag_ == DragMode::Pan) {
@@ -477,7 +405,7 @@ public:
         }
     }
 
-    /** @brief The button went up: a rubber band zooms to its rectangle. @param at where */
+    /** @brief The button went up: a rubber band zooms to its rectangle. */
     void on_release(plot::Point at) {
         catch_up();
         const DragMode mode = std::exchange(drag_, DragMode::Idle);
@@ -490,7 +418,7 @@ public:
         }
     }
 
-    /** @brief The pointer moved over the plot area, or came in. @param at where */
+    /** @brief The pointer moved over the plot area, or came in. */
     void on_motion(plot::Point at) {
         pointer_ = at;
         // A view change waiting to be drawn traces at the pointer when it is drawn.
@@ -514,7 +442,7 @@ public:
         view_changed();
     }
 
-    /** @brief One keyboard step of zoom or pan. @param key the step */
+    /** @brief One keyboard step of zoom or pan. */
     void on_key(plot::PlotKey key) {
         catch_up();
         session_->key(key);
@@ -525,6 +453,8 @@ public:
     void on_close() { tcl::call(interp_, "destroy", top_); }
 
 private:
+    using Layer = XCanvas::Layer;
+
     /** @brief The plot area's X events handled in C: drawing, size and crossings. */
     static constexpr long kAreaEvents = ExposureMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
 
@@ -543,12 +473,12 @@ private:
         double dy = 0;                            ///< pan downwards
     };
 
-    /** @brief A number Tk's winfo gives. @param what the query @param path the window @return it */
+    /** @brief A number Tk's winfo gives of a window. */
     int number(const char* what, const std::string& path) const {
         return std::stoi(tcl::call(interp_, "winfo", what, path));
     }
 
-    /** @brief A window by path. @param path its path @return it @exception std::runtime_error when there is none */
+    /** @brief A window by path. @exception std::runtime_error when there is none */
     Tk_Window window(const std::string& path) const {
         Tk_Window tkwin = Tk_NameToWindow(interp_, path.c_str(), Tk_MainWindow(interp_));
         if (tkwin == nullptr) throw std::runtime_error(Tcl_GetStringResult(interp_));
@@ -558,7 +488,6 @@ private:
     /**
      * @brief Makes a label or button with every option given, so no resource sets one.
      * @param kind "label" or "button"
-     * @param path its path
      * @param font its named font
      * @param more further options, overriding these
      */
@@ -593,7 +522,7 @@ private:
                                        already_open);
     }
 
-    /** @brief A placement for wm geometry. @param at the placement @return WxH+X+Y */
+    /** @brief A placement for wm geometry. as WxH+X+Y */
     static std::string geometry(const plot::PlotPlacement& at) {
         // With a position Tk asks for the frame's corner to go there, decorations outside the size.
         return std::to_string(at.window.width) + "x" + std::to_string(at.window.height) + "+" +
@@ -638,8 +567,6 @@ private:
 
     /**
      * @brief The plot area's exposures, size changes, crossings and end.
-     * @param data the PlotWindow
-     * @param event the X event
      */
     static void area_event(ClientData data, XEvent* event) {
         auto* w = static_cast<PlotWindow*>(data);
@@ -660,7 +587,7 @@ private:
                 if (event->xcrossing.mode == NotifyNormal) w->on_leave();
                 break;
             case DestroyNotify:
-                w->release_drawing();
+                w->canvas_.reset();
                 w->area_win_ = nullptr;
                 break;
             default:
@@ -673,8 +600,6 @@ private:
 
     /**
      * @brief The plot area has a size; a new one is drawn when idle.
-     * @param width its width
-     * @param height its height
      */
     void on_configure(int width, int height) {
         // Laid out before show() makes the first view, which takes the size then.
@@ -704,7 +629,6 @@ private:
 
     /**
      * @brief The idle step of schedule(); a failure goes to the interpreter's background error handler.
-     * @param data the PlotWindow
      */
     static void idle_update(ClientData data) {
         auto* w = static_cast<PlotWindow*>(data);
@@ -743,8 +667,6 @@ private:
     /**
      * @brief Follows the toplevel's destruction: the window gives back what it made.
      * @details Runs inside Tk's event dispatch, so the object is freed once that returns.
-     * @param data the PlotWindow
-     * @param event the structure event
      */
     static void destroyed(ClientData data, XEvent* event) {
         if (event->type != DestroyNotify) return;
@@ -755,7 +677,6 @@ private:
 
     /**
      * @brief Removes a closed window from its interpreter's table, which frees it.
-     * @param data the PlotWindow
      */
     static void forget(ClientData data) {
         auto* window = static_cast<PlotWindow*>(data);
@@ -766,107 +687,42 @@ private:
         malloc_trim(0);
     }
 
-    /** @brief Gives back the pixmaps, their cairo surfaces and the copy context. */
-    void release_drawing() {
-        drop_pixmaps();
-        if (gc_ != nullptr) Tk_FreeGC(display_, gc_);
-        gc_ = nullptr;
-    }
-
-    /** @brief A pixmap with cairo drawing into it. */
-    struct Canvas {
-        Pixmap pixmap = None;                 ///< on the server
-        cairo_surface_t* surface = nullptr;  ///< cairo's view of it
-        cairo_t* cr = nullptr;                ///< drawing into it
-    };
-
-    /** @brief Frees the pixmaps and their surfaces. */
-    void drop_pixmaps() {
-        for (Canvas* c : {&frame_, &shown_}) {
-            if (c->surface != nullptr) {
-                cairo_destroy(c->cr);
-                cairo_surface_finish(c->surface);
-                cairo_surface_destroy(c->surface);
-            }
-            if (c->pixmap != None) Tk_FreePixmap(display_, c->pixmap);
-            *c = Canvas{};
-        }
-        pixmap_width_ = pixmap_height_ = 0;
-    }
-
-    /**
-     * @brief Pixmaps of the frame's size, kept while the size stays.
-     * @exception std::runtime_error when cairo cannot draw into them
-     */
-    void fit_pixmaps() {
-        const int width = session_->frame().width;
-        const int height = session_->frame().height;
-        if (frame_.pixmap != None && width == pixmap_width_ && height == pixmap_height_) return;
-        drop_pixmaps();
-        for (Canvas* c : {&frame_, &shown_}) {
-            c->pixmap = Tk_GetPixmap(display_, Tk_WindowId(area_win_), width, height, Tk_Depth(area_win_));
-            c->surface = cairo_xlib_surface_create(display_, c->pixmap, Tk_Visual(area_win_), width, height);
-            c->cr = cairo_create(c->surface);
-            if (cairo_status(c->cr) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot draw into the window");
-        }
-        pixmap_width_ = width;
-        pixmap_height_ = height;
-    }
-
-    /**
-     * @brief Copies a part of one pixmap (or the shown one to the window).
-     * @param from the source
-     * @param to the target
-     * @param box the part, the same in both
-     */
-    void copy(Drawable from, Drawable to, const Box& box) {
-        const Box b = box.within(pixmap_width_, pixmap_height_);
-        if (b.w <= 0 || b.h <= 0) return;
-        XCopyArea(display_, from, to, gc_, b.x, b.y, static_cast<unsigned>(b.w), static_cast<unsigned>(b.h), b.x, b.y);
-    }
+    /** @brief The size of the pixels the window shows. */
+    int drawn_width() const { return canvas_ ? canvas_->width() : 0; }
+    int drawn_height() const { return canvas_ ? canvas_->height() : 0; }
 
     /**
      * @brief Shows a part of the plot in the window: the overlay's box from the
-     *        overlay pixmap, the rest from the frame's.
-     * @param box the part
+     *        overlay layer, the rest from the frame's.
      */
     void copy_to_window(const Box& box) {
-        if (frame_.pixmap == None || area_win_ == nullptr || Tk_WindowId(area_win_) == None) return;
-        const Drawable window = Tk_WindowId(area_win_);
+        if (!canvas_ || area_win_ == nullptr) return;
         if (!shown_damage_) {
-            copy(frame_.pixmap, window, box);
+            canvas_->show(Layer::Frame, box);
             return;
         }
-        for (const Box& part : box.around(*shown_damage_)) copy(frame_.pixmap, window, part);
-        copy(shown_.pixmap, window, box.intersection(*shown_damage_));
+        for (const Box& part : box.around(*shown_damage_)) canvas_->show(Layer::Frame, part);
+        canvas_->show(Layer::Shown, box.intersection(*shown_damage_));
     }
 
-    /** @brief Composes the overlay over the frame in its box of the overlay pixmap. @param box the overlay's box */
+    /** @brief Composes the overlay over the frame in its box of the overlay layer. */
     void compose_overlay(const Box& box) {
-        copy(frame_.pixmap, shown_.pixmap, box);
-        paint_overlay_in(box);
-    }
-
-    /**
-     * @brief Paints the overlay over the shown pixmap, inside a box.
-     * @param box where the shown pixmap holds the bare frame now
-     */
-    void paint_overlay_in(const Box& box) {
-        cairo_t* cr = shown_.cr;
+        canvas_->copy(Layer::Frame, Layer::Shown, box);
+        cairo_t* cr = canvas_->cairo(Layer::Shown);
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.w, box.h);
         cairo_clip(cr);
         plot::paint_overlay(cr, session_->frame(), session_->overlay());
         cairo_restore(cr);
-        cairo_surface_flush(shown_.surface);
+        canvas_->flush(Layer::Shown);
     }
 
-    /** @brief Paints the whole frame and its overlay into the pixmaps. */
+    /** @brief Paints the whole frame and its overlay into the layers. */
     void paint() {
-        if (area_win_ == nullptr) return;
-        fit_pixmaps();
-        plot::paint_frame(frame_.cr, session_->frame(), session_->curve(), session_->points());
-        cairo_surface_flush(frame_.surface);
+        if (!canvas_) return;
+        canvas_->fit(session_->frame().width, session_->frame().height);
+        plot::paint_frame(canvas_->cairo(Layer::Frame), session_->frame(), session_->curve(), session_->points());
+        canvas_->flush(Layer::Frame);
         // Only the overlay's box is composed: copying the whole frame for it
         // would be much of what a large window costs the X server per frame.
         shown_damage_ = damage();
@@ -874,15 +730,15 @@ private:
         ++frames_;
     }
 
-    /** @brief Paints the whole frame and its overlay into the pixmaps and shows them. */
+    /** @brief Paints the whole frame and its overlay and shows them. */
     void redraw() {
         paint();
-        copy_to_window({0, 0, pixmap_width_, pixmap_height_});
+        copy_to_window({0, 0, drawn_width(), drawn_height()});
     }
 
     /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
     void show_overlay() {
-        if (area_win_ == nullptr || frame_.pixmap == None) return;
+        if (!canvas_ || !canvas_->ready()) return;
         const std::optional<Box> was = shown_damage_;
         shown_damage_ = damage();
         if (shown_damage_) compose_overlay(*shown_damage_);
@@ -930,13 +786,8 @@ private:
     int least_height_ = 0;                ///< the window's least height
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
-    Display* display_ = nullptr;          ///< the plot area's display
-    GC gc_ = nullptr;                     ///< for copies between pixmaps and to the window
-    Canvas frame_;                        ///< the frame alone
-    Canvas shown_;                        ///< the overlay over the frame, current only in shown_damage_
-    int pixmap_width_ = 0;                ///< their width
-    int pixmap_height_ = 0;               ///< their height
-    std::optional<Box> shown_damage_;     ///< the overlay's box, which the window shows from shown_
+    std::optional<XCanvas> canvas_;       ///< the frame, and the overlay over it in shown_damage_
+    std::optional<Box> shown_damage_;     ///< the overlay's box, which the window shows from its own layer
     long frames_ = 0;                     ///< whole frames drawn
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then
@@ -1021,7 +872,6 @@ void delete_registry(ClientData data, Tcl_Interp*) {
 
 /**
  * @brief The windows' growth for the screen, as the calculator's.
- * @param interp the interpreter
  * @return 1, 1.5, 2, ...
  */
 double screen_scale(Tcl_Interp* interp) {
@@ -1065,7 +915,8 @@ std::optional<PlotWindowState> window_state(Tcl_Interp* interp, const std::strin
 }  // namespace
 }  // namespace calc
 
-/** @brief The library's one export: what plot_window.hpp's functions call. */
+// The library's exports: the program's calls and the tests' (plot_windows_api.hpp).
 extern "C" __attribute__((visibility("default")))
-const calc::PlotWindowCalls calc_plot_window_calls{calc::kPlotWindowCallsVersion, calc::open_window,
-                                                   calc::prepare_windows, calc::window_state};
+const calc::PlotWindowCalls calc_plot_window_calls{calc::kPlotWindowsStamp, calc::open_window, calc::prepare_windows};
+extern "C" __attribute__((visibility("default")))
+const calc::PlotWindowTestCalls calc_plot_window_test_calls{calc::kPlotWindowsStamp, calc::window_state};
