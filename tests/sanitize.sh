@@ -13,8 +13,9 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$repo/build-sanitize}"
 
 suites=(values_tests math_tests model_tests engine_tests plot_tests trace_tests)
-# Built for the CTest run of the window and end-to-end tests: the suite, the program it starts, its helper.
-window_targets=(gui_tests orlek-calc send_close)
+# Built for the CTest run of the window and end-to-end tests: the suite, the program it starts, its
+# helper, and the plot windows' libraries the program must refuse.
+window_targets=(gui_tests orlek-calc send_close plot_windows_other_build plot_windows_no_table)
 # shellcheck disable=SC2086  # the extra options are words on purpose
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SANITIZE=ON -DCALC_BUILD_BENCH=OFF \
       ${CALC_CONFIGURE_ARGS:-} >/dev/null
