@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 namespace {
@@ -189,16 +190,9 @@ std::string fit_line(std::string text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) c = ' ';
     }
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        // A stray byte counts as one character, as the window draws it.
-        const std::size_t length = std::max<std::size_t>(1, text::char_length(text, i));
-        if (++characters == kPersonTextMaxLength && i + length < text.size()) {
-            return text.substr(0, i) + "\u2026";
-        }
-        i += length;
-    }
-    return text;
+    const std::vector<std::size_t> starts = text::char_starts(text);
+    if (starts.size() <= kPersonTextMaxLength) return text;
+    return text.substr(0, starts[kPersonTextMaxLength - 1]) + "\u2026";
 }
 
 bool fits(const Row& row, const EvaluationError& failure, FailedKey key) {

@@ -4,6 +4,7 @@
  */
 #include "text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace calc::text {
@@ -59,6 +60,14 @@ std::size_t char_length(std::string_view text, std::size_t pos) {
         return f.length;
     }
     return 0;
+}
+
+std::vector<std::size_t> char_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < text.size(); pos += std::max<std::size_t>(1, char_length(text, pos))) {
+        starts.push_back(pos);
+    }
+    return starts;
 }
 
 std::string quote_char(std::string_view text, std::size_t pos) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calc::text {
 
@@ -38,6 +39,15 @@ constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
  *         point beyond U+10FFFF, or a sequence cut short by the end)
  */
 std::size_t char_length(std::string_view text, std::size_t pos);
+
+/**
+ * @brief Byte offsets where the text's characters start, in order.
+ * @details A byte that starts no well-formed character (char_length() is 0)
+ *          counts as one character of its own: removing the last character
+ *          or cutting after n characters never takes a stray byte together
+ *          with the character before it, nor leaves half of one behind.
+ */
+std::vector<std::size_t> char_starts(std::string_view text);
 
 /**
  * @brief The character at a position, as a one-line message may quote it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace calc::text {
 namespace {
@@ -32,6 +33,30 @@ TEST(Text, OneValidityRuleForEveryCharacter) {
         {"\xE2\x88" "9", 0},       // cut short by an ASCII byte
     };
     for (const Case& c : cases) EXPECT_EQ(char_length(c.bytes, 0), c.length) << testing::PrintToString(c.bytes);
+}
+
+TEST(Text, AStrayByteIsOneCharacterOfItsOwn) {
+    /** @brief A text, where its characters start, and what removing the last one (the ⌫ key) leaves. */
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> starts;
+        std::string without_last;
+    };
+    const Case cases[] = {
+        {"2+3", {0, 1, 2}, "2+"},
+        {"3\u221A27", {0, 1, 4, 5}, "3\u221A2"},
+        {"1\U0001D11E", {0, 1}, "1"},                    // four bytes, one character
+        {"1\U0001D11E\x80", {0, 1, 5}, "1\U0001D11E"},  // a stray continuation byte goes alone
+        {"\xC3\xA9\x80\x80", {0, 2, 3}, "\xC3\xA9\x80"},
+        {"1\xF0\x9D\x84", {0, 1, 2, 3}, "1\xF0\x9D"},  // a four-byte character cut short
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const std::vector<std::size_t> starts = char_starts(c.text);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(c.text.substr(0, starts.empty() ? 0 : starts.back()), c.without_last);
+    }
 }
 
 TEST(Text, EscapingKeepsEveryLineOneLineAndEveryCharacterWhole) {
