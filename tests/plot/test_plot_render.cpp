@@ -10,6 +10,7 @@
 #include "plot_test_support.hpp"
 
 #include <cairo.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -302,25 +303,6 @@ TEST(PlotRender, DeepZoomWritesTheOffsetOnceAndShortLabels) {
     }
 }
 
-/**
- * @brief Whether text is well-formed UTF-8 (no character cut in two).
- * @param s The text.
- * @return True when valid.
- */
-bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
 TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
     std::string chain;
     for (int i = 0; i < 60; ++i) chain += "√(X+" + std::to_string(i) + ")*";
@@ -346,7 +328,7 @@ TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
         ASSERT_NE(title, labels.end());
         SCOPED_TRACE(title->text.substr(0, 80));
         EXPECT_LE(title->width, c.width - 20.0);
-        EXPECT_TRUE(valid_utf8(title->text));
+        EXPECT_TRUE(g_utf8_validate(title->text.data(), static_cast<gssize>(title->text.size()), nullptr));  // no character cut in two
         if (!c.shortened) {
             EXPECT_EQ(title->text, "f(x) = " + c.formula);
             continue;
