@@ -23,7 +23,7 @@ namespace {
  * @brief One row of the table.
  * @details A row fits a failure of its kind when the key, the operator and the
  *          side it names (if any) are the failure's too. The text may hold the
- *          placeholders of kPlaceholders.
+ *          placeholders that fill_in() fills.
  */
 struct Row {
     Failure kind;
@@ -132,51 +132,34 @@ constexpr auto kRows = std::to_array<Row>({
 });
 
 /** @brief Largest finite double, as a person reads it (1.8e+308). */
-std::string double_max_text(const FailureFields&) {
+std::string double_max_text() {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1e", std::numeric_limits<double>::max());
     return buffer;
 }
 
 /** @brief Digits of the largest exact result the size bound allows (1.26 million). */
-std::string exact_digits_text(const FailureFields&) {
+std::string exact_digits_text() {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f million", kMaxResultBits * std::log10(2.0) / 1e6);
     return buffer;
 }
 
-/** @brief A placeholder of a row's text and what stands for it. */
-struct Placeholder {
-    std::string_view name;                           ///< as written in a row's text
-    std::string (*value)(const FailureFields& fields);  ///< its text
-};
-
-/** @brief The fields, a number's digits before its point, and the engine's limits, each from its one constant. */
-constexpr auto kPlaceholders = std::to_array<Placeholder>({
-    {"{}", [](const FailureFields& f) { return f.text; }},
-    {"{op}", [](const FailureFields& f) { return f.op; }},
-    {"{next}", [](const FailureFields& f) { return f.next; }},
-    {"{whole}", [](const FailureFields& f) { return f.text.substr(0, f.text.find('.')); }},
-    {"{digits}", [](const FailureFields&) { return std::to_string(kMaxDecimalDigits); }},
-    {"{double-max}", double_max_text},
-    {"{exact-digits}", exact_digits_text},
-});
-
-/** @brief Fills a row's text from the failure's fields; only the row's text is scanned. */
-std::string fill_in(std::string_view text, const FailureFields& fields) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto found = std::find_if(kPlaceholders.begin(), kPlaceholders.end(),
-                                        [&](const Placeholder& p) { return text.substr(i).starts_with(p.name); });
-        if (found == kPlaceholders.end()) {
-            out += text[i++];
-            continue;
-        }
-        out += found->value(fields);
-        i += found->name.size();
-    }
-    return out;
+/**
+ * @brief Fills a row's text from the failure's fields, a number's digits before
+ *        its point, and the engine's limits, each from its one constant.
+ */
+std::string fill_in(std::string_view text, const FailureFields& f) {
+    static const std::string digits = std::to_string(kMaxDecimalDigits);
+    static const std::string double_max = double_max_text();
+    static const std::string exact_digits = exact_digits_text();
+    return text::fill_in(text, {{"{}", f.text},
+                                {"{op}", f.op},
+                                {"{next}", f.next},
+                                {"{whole}", std::string_view(f.text).substr(0, f.text.find('.'))},
+                                {"{digits}", digits},
+                                {"{double-max}", double_max},
+                                {"{exact-digits}", exact_digits}});
 }
 
 /**

@@ -4,6 +4,8 @@
  */
 #include "evaluation_error.hpp"
 
+#include "text.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -96,24 +98,8 @@ static_assert([] {
 }  // namespace
 
 std::string failure_message(Failure kind, const FailureFields& fields) {
-    const std::string_view form = kForms[static_cast<std::size_t>(kind)].form;
-    const std::array<std::pair<std::string_view, const std::string*>, 3> fills{{
-        {"{}", &fields.text}, {"{op}", &fields.op}, {"{next}", &fields.next}}};
-    // Only the form is scanned: a field that holds braces is copied as it is.
-    std::string out;
-    for (std::size_t i = 0; i < form.size();) {
-        bool filled = false;
-        for (const auto& [mark, value] : fills) {
-            if (form.substr(i, mark.size()) == mark) {
-                out += *value;
-                i += mark.size();
-                filled = true;
-                break;
-            }
-        }
-        if (!filled) out += form[i++];
-    }
-    return out;
+    return text::fill_in(kForms[static_cast<std::size_t>(kind)].form,
+                         {{"{}", fields.text}, {"{op}", fields.op}, {"{next}", fields.next}});
 }
 
 }  // namespace calc

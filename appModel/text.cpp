@@ -105,4 +105,20 @@ std::string escape_line(std::string_view text) {
     return out;
 }
 
+std::string fill_in(std::string_view form, std::initializer_list<Fill> fills) {
+    std::string out;
+    for (std::size_t i = 0; i < form.size();) {
+        const std::string_view rest = form.substr(i);
+        const auto fill =
+            std::find_if(fills.begin(), fills.end(), [&](const Fill& f) { return rest.starts_with(f.mark); });
+        if (fill == fills.end()) {
+            out += form[i++];
+        } else {
+            out += fill->value;
+            i += fill->mark.size();
+        }
+    }
+    return out;
+}
+
 }  // namespace calc::text

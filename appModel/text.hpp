@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,19 @@ std::string quote_char(std::string_view text, std::size_t pos);
  *         no well-formed character written as \\xHH; everything else unchanged
  */
 std::string escape_line(std::string_view text);
+
+/** @brief A placeholder of a form and the text that stands for it. */
+struct Fill {
+    std::string_view mark;  ///< as the form writes it, such as "{op}"
+    std::string_view value;
+};
+
+/**
+ * @brief A form with each placeholder replaced by its text.
+ * @details Only the form is scanned: a value that holds braces, even a mark,
+ *          is copied as it is. Where marks overlap, the first listed wins; a
+ *          brace that starts no mark stays.
+ */
+std::string fill_in(std::string_view form, std::initializer_list<Fill> fills);
 
 }  // namespace calc::text

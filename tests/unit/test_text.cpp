@@ -78,5 +78,15 @@ TEST(Text, EscapingKeepsEveryLineOneLineAndEveryCharacterWhole) {
     EXPECT_EQ(quote_char("2\x1B", 1), "\\x1B");
 }
 
+TEST(Text, OnlyTheFormIsScannedForPlaceholders) {
+    const auto fill = [](std::string_view form) {
+        return fill_in(form, {{"{}", "{op}"}, {"{op}", "+"}, {"{next}", "X"}});
+    };
+    EXPECT_EQ(fill("'{op}' to {}."), "'+' to {op}.");  // a value holding a mark is copied as it is
+    EXPECT_EQ(fill("{}{next}{op}"), "{op}X+");
+    EXPECT_EQ(fill("{x} {op"), "{x} {op");               // braces that start no mark stay
+    EXPECT_EQ(fill(""), "");
+}
+
 }  // namespace
 }  // namespace calc::text
