@@ -40,6 +40,9 @@ constexpr std::string_view kExponentText = "The exponent must be a whole number 
 constexpr std::string_view kFactorialText = "Factorials need whole numbers of 0 or more";
 constexpr std::string_view kOutOfRangeText = "Out of range: + - * / and √ stop at {double-max}";
 constexpr std::string_view kDivisionText = "Division by zero has no result";
+// Lines of failures that are not the engine's.
+constexpr const char* kPlotFailedText = "The plot window could not be drawn";
+constexpr const char* kCannotComputeText = "This cannot be computed";
 
 constexpr auto E = FailedKey::Equals;
 constexpr auto G = FailedKey::Graph;
@@ -200,12 +203,12 @@ std::string person_message(std::exception_ptr failure, FailedKey key) {
     } catch (const std::bad_alloc&) {
         return "Not enough memory for this";
     } catch (const std::exception& error) {
-        if (key == FailedKey::Graph) return "The plot window could not be drawn";
+        if (key == FailedKey::Graph) return kPlotFailedText;
         const std::string_view what = error.what();
-        return fit_line(what.empty() ? "This cannot be computed" : "Cannot compute: " + std::string(what));
+        return fit_line(what.empty() ? kCannotComputeText : "Cannot compute: " + std::string(what));
     } catch (...) {
     }
-    return key == FailedKey::Graph ? "The plot window could not be drawn" : "This cannot be computed";
+    return key == FailedKey::Graph ? kPlotFailedText : kCannotComputeText;
 }
 
 }  // namespace calc

@@ -4,6 +4,7 @@
  */
 #include "evaluation_error.hpp"
 
+#include "numeric.hpp"
 #include "text.hpp"
 
 #include <array>
@@ -12,13 +13,17 @@
 namespace calc {
 namespace {
 
-/** @brief The form of one cause's message: {} is the text, {op} the operator, {next} what followed. */
+/**
+ * @brief The form of one cause's message: {} is the text, {op} the operator,
+ *        {next} what followed; {digits} is kMaxDecimalDigits and
+ *        {invalid-char} kInvalidCharMessage.
+ */
 struct MessageForm {
     Failure kind;
     std::string_view form;
 };
 
-constexpr std::string_view kInvalidChar = "Neplatný znak ve výrazu: {}";
+constexpr std::string_view kInvalidChar = "{invalid-char}{}";
 constexpr std::string_view kNotInteger = "Error: '{}' is not an integer.";
 constexpr std::string_view kNotWhole = "Error: {} is not a whole number.";
 constexpr std::string_view kNotAllowed = "Error: The character '{}' is not allowed in a formula.";
@@ -48,8 +53,8 @@ constexpr auto kForms = std::to_array<MessageForm>({
     {Failure::InfiniteValue, kNotWhole},
     {Failure::UndefinedValue, kNotWhole},
     {Failure::TooLarge, kTooLargeMessage},
-    {Failure::TooLongToRead, "Error: An integer of more than 4300 digits cannot be read."},
-    {Failure::TooLongToWrite, "Error: An integer of more than 4300 digits cannot be written."},
+    {Failure::TooLongToRead, "Error: An integer of more than {digits} digits cannot be read."},
+    {Failure::TooLongToWrite, "Error: An integer of more than {digits} digits cannot be written."},
     {Failure::BeyondDouble, "Error: The integer is too large for a double."},
     {Failure::DivisionByZero, kDivisionByZeroMessage},
     {Failure::NegativeFactorial, kNegativeFactorialMessage},
@@ -98,8 +103,13 @@ static_assert([] {
 }  // namespace
 
 std::string failure_message(Failure kind, const FailureFields& fields) {
+    static const std::string digits = std::to_string(kMaxDecimalDigits);
     return text::fill_in(kForms[static_cast<std::size_t>(kind)].form,
-                         {{"{}", fields.text}, {"{op}", fields.op}, {"{next}", fields.next}});
+                         {{"{}", fields.text},
+                          {"{op}", fields.op},
+                          {"{next}", fields.next},
+                          {"{digits}", digits},
+                          {"{invalid-char}", kInvalidCharMessage}});
 }
 
 }  // namespace calc
