@@ -116,7 +116,8 @@ public:
      */
     Refiner(const PlotFunction& f, const Judge& judge, const WorkBudget& budget, std::size_t samples,
             std::chrono::steady_clock::time_point start)
-        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), deadline_(start + budget.time) {}
+        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), now_(budget.now),
+          deadline_(start + budget.time) {}
 
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.
@@ -176,7 +177,7 @@ private:
      * @exception Whatever the function throws.
      */
     bool level() {
-        if (tasks_.size() > points_left_ || std::chrono::steady_clock::now() >= deadline_) return false;
+        if (tasks_.size() > points_left_ || now_() >= deadline_) return false;
         mids_.clear();
         open_.clear();
         for (const Task& t : tasks_) {
@@ -287,6 +288,7 @@ private:
     std::vector<double> values_; ///< Their values.
     std::vector<Extra> found_;   ///< Everything found so far.
     std::size_t points_left_;    ///< Points the budget still allows.
+    std::chrono::steady_clock::time_point (*now_)(); ///< The budget's clock.
     std::chrono::steady_clock::time_point deadline_; ///< No level starts after this.
 };
 
@@ -379,7 +381,7 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
 
 Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<const double> ys,
                    const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = budget.now();
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> sx(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<double> sy(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
@@ -395,7 +397,7 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
 }
 
 Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = budget.now();
     const auto columns = static_cast<std::size_t>(std::max(1.0, std::ceil(area.width)));
     const std::size_t n = columns * kSamplesPerColumn + 1;
     std::vector<double> xs(n);

@@ -73,6 +73,8 @@ inline constexpr int kMaxRefinePasses = 64;
 struct WorkBudget {
     std::size_t points_per_sample = 16;                 ///< Bisection points at most, per sample taken.
     std::chrono::steady_clock::duration time = std::chrono::milliseconds(50); ///< From the start of the view's sampling.
+    /// The clock the time is read on; a test steps its own by hand. A plain function: one call per level.
+    std::chrono::steady_clock::time_point (*now)() = [] { return std::chrono::steady_clock::now(); };
 };
 
 /**
