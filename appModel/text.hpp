@@ -19,21 +19,18 @@ namespace calc::text {
 
 /**
  * @brief ASCII digit test that ignores the locale.
- * @param c a byte
  * @return true for '0' to '9'
  */
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 /**
  * @brief ASCII letter test that ignores the locale.
- * @param c a byte
  * @return true for 'a' to 'z' and 'A' to 'Z'
  */
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /**
  * @brief Length of the UTF-8 character that starts at a position.
- * @param text the text
  * @param pos a position inside it
  * @return 1 to 4 for a well-formed character; 0 for a byte that starts none
  *         (a stray continuation byte, an overlong form, a surrogate, a code
@@ -52,7 +49,6 @@ std::vector<std::size_t> char_starts(std::string_view text);
 
 /**
  * @brief The character at a position, as a one-line message may quote it.
- * @param text the text
  * @param pos index of the character's first byte
  * @return the whole character; a control character, or a byte that starts no
  *         well-formed character, as \\xHH
