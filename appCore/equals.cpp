@@ -44,9 +44,7 @@ std::string postfix_text(const std::vector<std::string>& postfix) {
 
 /**
  * @brief Display text of a double: its text form without a final ".0".
- * @param value the double
  * @param t double_text(value)
- * @return the text
  * @exception EvaluationError for an infinity or not-a-number, which have no integer form
  */
 std::string double_display(double value, const std::string& t) {
