@@ -83,7 +83,7 @@ std::vector<std::size_t> character_starts(std::string_view text) {
  * @brief Ticks of one axis with their labels' sizes, thinned until the labels fit.
  */
 struct ThinnedTicks {
-    AxisTicks ticks;              ///< The ticks.
+    AxisTicks ticks;
     std::vector<TextSize> sizes;  ///< Size of each label.
     std::vector<long double> at;  ///< Pixel position of each tick along the axis.
 };
@@ -287,7 +287,7 @@ private:
         return t;
     }
 
-    ImageSize size_; ///< The image.
+    ImageSize size_;
     double s_;       ///< The scale.
 };
 

@@ -122,10 +122,6 @@ public:
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.
      * @param i Index of the left sample.
-     * @param x0 Left abscissa.
-     * @param y0 Left ordinate.
-     * @param x1 Right abscissa.
-     * @param y1 Right ordinate.
      */
     void add_interval(std::size_t i, double x0, double y0, double x1, double y1) {
         if (!(x1 > x0)) return;
@@ -144,7 +140,6 @@ public:
     /**
      * @brief Runs the bisection to the end and merges what it found.
      * @param xs The samples' abscissas, ascending.
-     * @param ys Their ordinates.
      * @exception Whatever the function throws.
      */
     Curve run(std::span<const double> xs, std::span<const double> ys) {
@@ -162,7 +157,6 @@ private:
      * @param into The level the search starts in.
      * @param i The sample interval.
      * @param a The finite end.
-     * @param fa f(a).
      * @param b The non-finite end.
      */
     void add_edge(std::vector<Task>& into, std::size_t i, double a, double fa, double b) {
@@ -279,7 +273,7 @@ private:
         return curve;
     }
 
-    const PlotFunction& f_;      ///< The function.
+    const PlotFunction& f_;
     Judge judge_;                ///< The view's scale.
     std::vector<Task> tasks_;    ///< Tasks of the current level.
     std::vector<Task> next_;     ///< Tasks of the next level.
@@ -301,7 +295,6 @@ Judge judge_for(const PlotView& view, const PixelRect& area) {
  * @brief Linearly interpolated quantile of sorted values.
  * @param sorted Ascending, non-empty.
  * @param share Between 0 and 1.
- * @return The quantile.
  */
 long double quantile(const std::vector<double>& sorted, long double share) {
     const long double pos = share * static_cast<long double>(sorted.size() - 1);
@@ -317,7 +310,6 @@ Range finite_range(long double lo, long double hi) { return Range{clamp_finite(l
 /**
  * @brief lo..hi widened outwards to whole multiples of a step that cuts it
  *        into about kRangeSteps pieces.
- * @param lo Lower end.
  * @param hi Upper end, above lo.
  * @param height The height the step is chosen for (the curve's, without margin).
  */
@@ -331,7 +323,6 @@ Range round_out(long double lo, long double hi, long double height) {
 
 /**
  * @brief The y range of the first view (see initial_view).
- * @param ys The samples.
  * @return The range, or std::nullopt when none is finite.
  */
 std::optional<Range> initial_y_range(std::span<const double> ys) {
