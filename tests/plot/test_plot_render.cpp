@@ -49,9 +49,9 @@ constexpr int kTruthPoints = 64;
  * @brief A plot opened by the "Graph" key, moved to a view as a user would.
  */
 struct RenderCase {
-    std::string name;                                   ///< Test name.
+    std::string name;
     std::string formula;                                ///< As typed.
-    std::function<double(double)> f;                    ///< The formula.
+    std::function<double(double)> f;
     std::function<std::vector<double>(Range)> breaks;   ///< Where f breaks within an x range.
     std::function<void(PlotSession&)> navigate;         ///< What the user does after the first view.
 };
@@ -66,7 +66,6 @@ std::function<std::vector<double>(Range)> none() {
 
 /**
  * @brief Breaks at fixed places.
- * @param at The places.
  * @return Those inside a range.
  */
 std::function<std::vector<double>(Range)> at(std::vector<double> at) {
@@ -82,9 +81,6 @@ std::function<std::vector<double>(Range)> at(std::vector<double> at) {
 /**
  * @brief The rows (pixel y) the true curve covers over an x range, one
  *        interval per piece between breaks, clamped a little beyond the area.
- * @param c The case.
- * @param view The view.
- * @param area The plot area.
  * @param x0 Left end of the range (data).
  * @param x1 Right end.
  * @return The intervals (lowest row, highest row).
@@ -131,9 +127,6 @@ std::vector<std::pair<double, double>> truth_rows(const RenderCase& c, const Plo
 
 /**
  * @brief Checks that no two labels overlap and all lie on the image.
- * @param labels The labels.
- * @param width Image width.
- * @param height Image height.
  */
 void expect_labels_apart(const std::vector<LabelBox>& labels, int width, int height) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -148,10 +141,6 @@ void expect_labels_apart(const std::vector<LabelBox>& labels, int width, int hei
 /**
  * @brief A session as the "Graph" key opens it.
  * @param formula As typed.
- * @param f The formula.
- * @param width Image width.
- * @param height Image height.
- * @return The session.
  */
 PlotSession open_plot(const std::string& formula, const std::function<double(double)>& f,
                       int width = calc::plot::kDefaultWidth, int height = calc::plot::kDefaultHeight) {
@@ -161,8 +150,6 @@ PlotSession open_plot(const std::string& formula, const std::function<double(dou
 
 /**
  * @brief Prints a case by its name in test output.
- * @param c The case.
- * @param os The stream.
  */
 [[maybe_unused]] void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -208,9 +195,7 @@ TEST_P(CurvePixels, FollowTheFunctionAndBreakOnlyWhereItBreaks) {
 
 /**
  * @brief Zooms by a factor about the pixel of a data point, as wheel notches.
- * @param s The session.
  * @param at The data point.
- * @param factor The zoom factor.
  */
 void zoom_towards(PlotSession& s, Point at, double factor) {
     const Point pixel = calc::plot::to_pixel(s.view(), s.plot_area(), at);
@@ -383,7 +368,6 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
 
 /**
  * @brief The pixels of an image without the padding at the end of its rows.
- * @param img The image.
  * @return Its pixels, row after row.
  */
 std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
@@ -398,7 +382,6 @@ std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
 /**
  * @brief A frame, and optionally an overlay, painted by the public painting
  *        functions into an image surface of their own.
- * @param frame The frame.
  * @param curve Its curve.
  * @param points Its points of interest.
  * @param overlay The overlay, or none.
@@ -475,8 +458,6 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
 
 /**
  * @brief Curve pixels in the image column over an abscissa.
- * @param session The plot.
- * @param x The abscissa.
  * @return How many pixels of that column are curve.
  */
 int curve_thickness(const PlotSession& session, double x) {

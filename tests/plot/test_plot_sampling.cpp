@@ -91,7 +91,6 @@ TEST(PlotSampling, EvaluatesInBatchesNeverPointByPoint) {
 /**
  * @brief Where a curve breaks: for each run of non-finite values, the
  *        abscissas of the finite points on either side.
- * @param c The curve.
  * @return The pairs (last x before, first x after).
  */
 std::vector<std::pair<double, double>> breaks(const Curve& c) {
@@ -147,7 +146,6 @@ TEST(PlotSampling, BreaksExactlyWherePolesAndJumpsAre) {
 /**
  * @brief Counts the joined segments of a curve that cross a jump of a step
  *        function: a vertical line drawn where the function has none.
- * @param c The curve.
  * @param step Which step an abscissa lies on.
  * @return The number of such segments.
  */

@@ -26,7 +26,6 @@ std::size_t characters(const std::string& line) { return text::char_starts(line)
 
 /**
  * @brief The failure a press of "=" raises.
- * @param display the display text
  * @return the failure, or nothing when the press succeeds (the caller then fails)
  */
 std::optional<EvaluationError> failure_of(const std::string& display) {
