@@ -14,6 +14,9 @@
 namespace calc {
 namespace {
 
+/** @brief What the pre-check answers for a text it refuses. */
+constexpr const char* kPrecheckRefused = "ERROR";
+
 /** @brief Characters the tokenizer skips without ending a number. */
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
@@ -41,9 +44,7 @@ std::string postfix_text(const std::vector<std::string>& postfix) {
 
 /**
  * @brief Display text of a double: its text form without a final ".0".
- * @param value the double
  * @param t double_text(value)
- * @return the text
  * @exception EvaluationError for an infinity or not-a-number, which have no integer form
  */
 std::string double_display(double value, const std::string& t) {
@@ -93,7 +94,7 @@ std::string basic_syntax_error_handle(std::string_view expression) {
         if (!op.refused_twice) continue;
         std::string doubled(op.text);
         doubled += op.text;
-        if (expression.find(doubled) != std::string_view::npos) return "ERROR";
+        if (expression.find(doubled) != std::string_view::npos) return kPrecheckRefused;
     }
     return "ok";
 }
@@ -125,7 +126,7 @@ std::vector<std::string> tokenize(std::string_view expression) {
 }
 
 std::string evaluate_equals(const std::string& expression, std::ostream& trace) {
-    if (basic_syntax_error_handle(expression) == "ERROR") return kSyntaxErrorDisplay;
+    if (basic_syntax_error_handle(expression) == kPrecheckRefused) return kSyntaxErrorDisplay;
     const std::string text = expression + "=";
     trace_line(trace, "Expression: ", text);
     Calculator calculator(text);

@@ -49,7 +49,6 @@ std::vector<std::string> tokenize(std::string_view expression);
  * @details Writes the trace of every stage to trace (nothing when the pre-check
  *          refuses). A failure leaves the lines written so far in the trace.
  * @param expression the unchanged display text
- * @param trace where the trace lines go
  * @return the new display text
  * @exception EvaluationError from the tokenizer, the conversions, the math
  *            library, the size bound or the display rule; the display keeps its text

@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 namespace {
@@ -22,7 +23,7 @@ namespace {
  * @brief One row of the table.
  * @details A row fits a failure of its kind when the key, the operator and the
  *          side it names (if any) are the failure's too. The text may hold the
- *          placeholders of kPlaceholders.
+ *          placeholders that fill_in() fills.
  */
 struct Row {
     Failure kind;
@@ -39,6 +40,9 @@ constexpr std::string_view kExponentText = "The exponent must be a whole number 
 constexpr std::string_view kFactorialText = "Factorials need whole numbers of 0 or more";
 constexpr std::string_view kOutOfRangeText = "Out of range: + - * / and √ stop at {double-max}";
 constexpr std::string_view kDivisionText = "Division by zero has no result";
+// Lines of failures that are not the engine's.
+constexpr const char* kPlotFailedText = "The plot window could not be drawn";
+constexpr const char* kCannotComputeText = "This cannot be computed";
 
 constexpr auto E = FailedKey::Equals;
 constexpr auto G = FailedKey::Graph;
@@ -131,51 +135,34 @@ constexpr auto kRows = std::to_array<Row>({
 });
 
 /** @brief Largest finite double, as a person reads it (1.8e+308). */
-std::string double_max_text(const FailureFields&) {
+std::string double_max_text() {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1e", std::numeric_limits<double>::max());
     return buffer;
 }
 
 /** @brief Digits of the largest exact result the size bound allows (1.26 million). */
-std::string exact_digits_text(const FailureFields&) {
+std::string exact_digits_text() {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f million", kMaxResultBits * std::log10(2.0) / 1e6);
     return buffer;
 }
 
-/** @brief A placeholder of a row's text and what stands for it. */
-struct Placeholder {
-    std::string_view name;                           ///< as written in a row's text
-    std::string (*value)(const FailureFields& fields);  ///< its text
-};
-
-/** @brief The fields, a number's digits before its point, and the engine's limits, each from its one constant. */
-constexpr auto kPlaceholders = std::to_array<Placeholder>({
-    {"{}", [](const FailureFields& f) { return f.text; }},
-    {"{op}", [](const FailureFields& f) { return f.op; }},
-    {"{next}", [](const FailureFields& f) { return f.next; }},
-    {"{whole}", [](const FailureFields& f) { return f.text.substr(0, f.text.find('.')); }},
-    {"{digits}", [](const FailureFields&) { return std::to_string(kMaxDecimalDigits); }},
-    {"{double-max}", double_max_text},
-    {"{exact-digits}", exact_digits_text},
-});
-
-/** @brief Fills a row's text from the failure's fields; only the row's text is scanned. */
-std::string fill_in(std::string_view text, const FailureFields& fields) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto found = std::find_if(kPlaceholders.begin(), kPlaceholders.end(),
-                                        [&](const Placeholder& p) { return text.substr(i).starts_with(p.name); });
-        if (found == kPlaceholders.end()) {
-            out += text[i++];
-            continue;
-        }
-        out += found->value(fields);
-        i += found->name.size();
-    }
-    return out;
+/**
+ * @brief Fills a row's text from the failure's fields, a number's digits before
+ *        its point, and the engine's limits, each from its one constant.
+ */
+std::string fill_in(std::string_view text, const FailureFields& f) {
+    static const std::string digits = std::to_string(kMaxDecimalDigits);
+    static const std::string double_max = double_max_text();
+    static const std::string exact_digits = exact_digits_text();
+    return text::fill_in(text, {{"{}", f.text},
+                                {"{op}", f.op},
+                                {"{next}", f.next},
+                                {"{whole}", std::string_view(f.text).substr(0, f.text.find('.'))},
+                                {"{digits}", digits},
+                                {"{double-max}", double_max},
+                                {"{exact-digits}", exact_digits}});
 }
 
 /**
@@ -189,16 +176,9 @@ std::string fit_line(std::string text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) c = ' ';
     }
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        // A stray byte counts as one character, as the window draws it.
-        const std::size_t length = std::max<std::size_t>(1, text::char_length(text, i));
-        if (++characters == kPersonTextMaxLength && i + length < text.size()) {
-            return text.substr(0, i) + "\u2026";
-        }
-        i += length;
-    }
-    return text;
+    const std::vector<std::size_t> starts = text::char_starts(text);
+    if (starts.size() <= kPersonTextMaxLength) return text;
+    return text.substr(0, starts[kPersonTextMaxLength - 1]) + "\u2026";
 }
 
 bool fits(const Row& row, const EvaluationError& failure, FailedKey key) {
@@ -223,12 +203,12 @@ std::string person_message(std::exception_ptr failure, FailedKey key) {
     } catch (const std::bad_alloc&) {
         return "Not enough memory for this";
     } catch (const std::exception& error) {
-        if (key == FailedKey::Graph) return "The plot window could not be drawn";
+        if (key == FailedKey::Graph) return kPlotFailedText;
         const std::string_view what = error.what();
-        return fit_line(what.empty() ? "This cannot be computed" : "Cannot compute: " + std::string(what));
+        return fit_line(what.empty() ? kCannotComputeText : "Cannot compute: " + std::string(what));
     } catch (...) {
     }
-    return key == FailedKey::Graph ? "The plot window could not be drawn" : "This cannot be computed";
+    return key == FailedKey::Graph ? kPlotFailedText : kCannotComputeText;
 }
 
 }  // namespace calc

@@ -33,7 +33,6 @@ inline constexpr std::size_t kPersonTextMaxLength = 50;
  *          differently, by the key and the operator concerned) and filled from
  *          its fields.
  * @param failure the failure as the engine raised it
- * @param key the key that was pressed
  * @return one line of at most kPersonTextMaxLength characters (UTF-8), without
  *         an "Error:" prefix and without control characters
  */
@@ -45,7 +44,6 @@ std::string person_message(const EvaluationError& failure, FailedKey key);
  *          so; any other failure of "Graph" is one of the plot window, and of
  *          "=" is named in its own words.
  * @param failure the failure, as caught
- * @param key the key that was pressed
  * @return as person_message(const EvaluationError&, FailedKey)
  */
 std::string person_message(std::exception_ptr failure, FailedKey key);

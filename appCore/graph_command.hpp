@@ -56,7 +56,6 @@ std::string convert_root(const RootMatch& match);
  *          everything up to its matching ")" (roots inside it are rewritten
  *          too). Replacement text is not scanned again, and a "√" with no
  *          radicand stays as it is. Linear in the text, no recursion.
- * @param display_text the display text
  * @return the text to evaluate
  */
 std::string rewrite_graph_text(std::string_view display_text);

@@ -70,7 +70,6 @@ std::size_t skip_run(std::string_view text, std::size_t pos, bool (*in_class)(ch
 
 /**
  * @brief Reads one numeric literal starting with a digit or with "." and a digit.
- * @param text the formula
  * @param start index of the literal's first character
  * @return the token (integer, hexadecimal or decimal)
  * @exception EvaluationError for "0X" without digits, an exponent without digits,
@@ -115,7 +114,6 @@ Token scan_number(std::string_view text, std::size_t start) {
 
 /**
  * @brief Splits a formula into the graph language's tokens, longest match first, spaces skipped.
- * @param text the formula
  * @return the tokens, ending with an End token
  * @exception EvaluationError for a character outside the language or a malformed literal
  */

@@ -92,7 +92,6 @@ class CompiledFormula {
 public:
     /**
      * @brief The formula at each x.
-     * @param xs the x values
      * @param ys receives f(xs[i]) at i; the same length as xs
      */
     void operator()(std::span<const double> xs, std::span<double> ys) const;

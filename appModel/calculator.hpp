@@ -25,7 +25,7 @@ public:
     /** @brief Bottom first; the top is the last element. */
     std::vector<Value> items;
 
-    /** @brief Puts an item on top. @param item the value */
+    /** @brief Puts an item on top. */
     void push(Value item);
     /**
      * @brief Removes the top item.
@@ -50,19 +50,17 @@ public:
     Value result{BigInt(0)};           ///< set by the caller from eval_postfix_expr
     PrecTable prec_table{};            ///< filled by the constructor
 
-    /** @brief Stores the expression and fills the precedence table. @param expression the text */
+    /** @brief Stores the expression and fills the precedence table. */
     explicit Calculator(std::string expression);
 
     /**
      * @brief Whether a token is a number.
-     * @param token a token
      * @return true exactly when as_double of the token as a text value succeeds
      */
     static bool is_operand(std::string_view token);
 
     /**
      * @brief Whether a token is one of the operators + - * / ! ^ √.
-     * @param token a token
      * @return true for those seven
      */
     static bool is_operator(std::string_view token);
@@ -97,9 +95,6 @@ public:
  * @details The first value popped is the right operand. A division first traces
  *          its divisor and answers a zero divisor with kDivZeroResult (after the
  *          line "Result =  ERROR DIV 0") without dividing.
- * @param arity how many operands to pop
- * @param op the operator token
- * @param stack the value stack
  * @param context where the division trace lines go, and the evaluation's work budget
  * @return a double for + - * / √, a BigInt for ! and ^, or kDivZeroResult
  * @exception EvaluationError for a missing or malformed operand, an unknown

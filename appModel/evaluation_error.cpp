@@ -4,19 +4,26 @@
  */
 #include "evaluation_error.hpp"
 
+#include "numeric.hpp"
+#include "text.hpp"
+
 #include <array>
 #include <string_view>
 
 namespace calc {
 namespace {
 
-/** @brief The form of one cause's message: {} is the text, {op} the operator, {next} what followed. */
+/**
+ * @brief The form of one cause's message: {} is the text, {op} the operator,
+ *        {next} what followed; {digits} is kMaxDecimalDigits and
+ *        {invalid-char} kInvalidCharMessage.
+ */
 struct MessageForm {
     Failure kind;
     std::string_view form;
 };
 
-constexpr std::string_view kInvalidChar = "Neplatný znak ve výrazu: {}";
+constexpr std::string_view kInvalidChar = "{invalid-char}{}";
 constexpr std::string_view kNotInteger = "Error: '{}' is not an integer.";
 constexpr std::string_view kNotWhole = "Error: {} is not a whole number.";
 constexpr std::string_view kNotAllowed = "Error: The character '{}' is not allowed in a formula.";
@@ -46,8 +53,8 @@ constexpr auto kForms = std::to_array<MessageForm>({
     {Failure::InfiniteValue, kNotWhole},
     {Failure::UndefinedValue, kNotWhole},
     {Failure::TooLarge, kTooLargeMessage},
-    {Failure::TooLongToRead, "Error: An integer of more than 4300 digits cannot be read."},
-    {Failure::TooLongToWrite, "Error: An integer of more than 4300 digits cannot be written."},
+    {Failure::TooLongToRead, "Error: An integer of more than {digits} digits cannot be read."},
+    {Failure::TooLongToWrite, "Error: An integer of more than {digits} digits cannot be written."},
     {Failure::BeyondDouble, "Error: The integer is too large for a double."},
     {Failure::DivisionByZero, kDivisionByZeroMessage},
     {Failure::NegativeFactorial, kNegativeFactorialMessage},
@@ -96,24 +103,13 @@ static_assert([] {
 }  // namespace
 
 std::string failure_message(Failure kind, const FailureFields& fields) {
-    const std::string_view form = kForms[static_cast<std::size_t>(kind)].form;
-    const std::array<std::pair<std::string_view, const std::string*>, 3> fills{{
-        {"{}", &fields.text}, {"{op}", &fields.op}, {"{next}", &fields.next}}};
-    // Only the form is scanned: a field that holds braces is copied as it is.
-    std::string out;
-    for (std::size_t i = 0; i < form.size();) {
-        bool filled = false;
-        for (const auto& [mark, value] : fills) {
-            if (form.substr(i, mark.size()) == mark) {
-                out += *value;
-                i += mark.size();
-                filled = true;
-                break;
-            }
-        }
-        if (!filled) out += form[i++];
-    }
-    return out;
+    static const std::string digits = std::to_string(kMaxDecimalDigits);
+    return text::fill_in(kForms[static_cast<std::size_t>(kind)].form,
+                         {{"{}", fields.text},
+                          {"{op}", fields.op},
+                          {"{next}", fields.next},
+                          {"{digits}", digits},
+                          {"{invalid-char}", kInvalidCharMessage}});
 }
 
 }  // namespace calc

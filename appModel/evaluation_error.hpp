@@ -128,14 +128,13 @@ enum class Side : std::uint8_t { None, Left, Right };
 /** @brief What a text about a failure may need besides its cause. */
 struct FailureFields {
     std::string text{};     ///< the character, number, value, name or piece of formula concerned
-    std::string op{};       ///< the operator concerned
+    std::string op{};
     Side side = Side::None; ///< which of its operands
     std::string next{};     ///< what followed (the letter after a number)
 };
 
 /**
  * @brief The message of a failure, as the standard-error report writes it.
- * @param kind the cause
  * @param fields its fields; unused ones are ignored
  * @return the message, made only from kind and fields
  */

@@ -98,11 +98,14 @@ private:
     mpfr_exp_t emax;  ///< range to restore
 };
 
+/** @brief The characters of an unsigned decimal integer. */
+constexpr std::string_view kDigits = "0123456789";
+
 /** @brief Digits, a point and only zeros after it (3.0, 3.), unsigned. */
 bool is_whole_with_point(std::string_view digits) {
     const auto point = digits.find('.');
     return point != std::string_view::npos && point > 0 &&
-           digits.substr(0, point).find_first_not_of("0123456789") == std::string_view::npos &&
+           digits.substr(0, point).find_first_not_of(kDigits) == std::string_view::npos &&
            digits.find_first_not_of('0', point + 1) == std::string_view::npos;
 }
 
@@ -134,7 +137,7 @@ double nearest_double(std::string_view text) {
 BigInt parse_integer(std::string_view text, OperandOf of) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (digits.empty() || digits.find_first_not_of(kDigits) != std::string_view::npos) {
         throw EvaluationError(is_whole_with_point(digits) ? Failure::IntegerWithPoint : Failure::NotAnInteger,
                               {.text = std::string(text), .op = std::string(of.op), .side = of.side});
     }

@@ -40,7 +40,6 @@ inline constexpr double kMaxEvaluationBits = 1.5 * kMaxResultBits;
 
 /**
  * @brief Tells whether a text is a plain decimal number.
- * @param text candidate text
  * @return true for an optional "+" or "-", then digits with at most one ".",
  *         at least one digit in all (5., .5, -007 are numbers; ".", "-", 1.2.3 are not)
  */
@@ -58,7 +57,7 @@ double nearest_double(std::string_view text);
 
 /** @brief The operator operand a conversion works for, so its failure can name it; empty for none. */
 struct OperandOf {
-    std::string_view op;     ///< the operator
+    std::string_view op;
     Side side = Side::None;  ///< which of its operands
 };
 
@@ -66,7 +65,6 @@ struct OperandOf {
  * @brief Reads a decimal integer text.
  * @param text optional sign and one or more digits (leading zeros allowed)
  * @param of what the integer is for
- * @return the integer
  * @exception EvaluationError when the text is not of that form (IntegerWithPoint
  *            for a whole number written with a point) or has more than
  *            kMaxDecimalDigits digits
@@ -75,8 +73,6 @@ BigInt parse_integer(std::string_view text, OperandOf of = {});
 
 /**
  * @brief Decimal text of an integer, "-" first when negative.
- * @param value the integer
- * @return its digits
  * @exception EvaluationError when it has more than kMaxDecimalDigits digits
  *            (checked before any conversion work is done)
  */
@@ -84,15 +80,12 @@ std::string integer_text(const BigInt& value);
 
 /**
  * @brief Nearest double to an integer, ties to even.
- * @param value the integer
- * @return the rounded value
  * @exception EvaluationError when the rounded magnitude exceeds the largest finite double
  */
 double integer_to_double(const BigInt& value);
 
 /**
  * @brief Correctly rounded double quotient of two integers.
- * @param numerator dividend
  * @param denominator divisor, not zero
  * @return the nearest double to numerator / denominator (subnormals rounded once);
  *         an infinity of the quotient's sign when it is beyond the double range
@@ -105,8 +98,6 @@ double quotient_to_double(const BigInt& numerator, const BigInt& denominator);
  *          that read back to the same double, positional for decimal exponents
  *          from -4 to 15 (1000000000000000.0, 0.0001) and with an exponent
  *          otherwise (1e+16, 1e-05, 1.8446744073709552e+19).
- * @param value any double
- * @return its text form
  */
 std::string double_text(double value);
 
@@ -139,8 +130,6 @@ public:
 
     /**
      * @brief Draws the operand bits of one exact operation on two integers.
-     * @param a one operand
-     * @param b the other operand
      * @exception EvaluationError with kTooLargeMessage when the total goes over kMaxEvaluationOperandBits
      */
     void charge_operands(const BigInt& a, const BigInt& b);
@@ -154,7 +143,6 @@ private:
  * @brief Refuses a power whose exact result would exceed the size bound.
  * @details Decided by the estimate exponent × log2|base| alone; bases 0, 1 and -1
  *          pass for any exponent.
- * @param base the base
  * @param exponent a non-negative exponent
  * @param budget the evaluation's budget, charged with the result's size
  * @exception EvaluationError with kTooLargeMessage when too large
@@ -172,8 +160,6 @@ void check_factorial_size(const BigInt& n, WorkBudget& budget);
 
 /**
  * @brief Refuses a product whose exact result would exceed the size bound.
- * @param a one factor
- * @param b the other factor
  * @param budget the evaluation's budget, charged with the result's size
  * @exception EvaluationError with kTooLargeMessage when too large
  */

@@ -107,14 +107,12 @@ PrecTable& fill_prec(PrecTable& table);
 
 /**
  * @brief Kind of a token.
- * @param op a token
  * @return the Operator of its character; OPERAND for any other token
  */
 Operator convert_op_to_enum(std::string_view op);
 
 /**
  * @brief Number of operands a token takes.
- * @param op a token
  * @return 2 for + - * / ^ √, 1 for !, 0 for anything else
  */
 int get_arity(std::string_view op);
@@ -123,8 +121,6 @@ int get_arity(std::string_view op);
  * @brief Looks up one cell.
  * @param table a filled table
  * @param top operator on top of the stack
- * @param arriving the arriving operator
- * @return the relation
  */
 inline Precedence lookup(const PrecTable& table, Operator top, Operator arriving) {
     return table[static_cast<std::size_t>(top)][static_cast<std::size_t>(arriving)];

@@ -4,6 +4,7 @@
  */
 #include "text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace calc::text {
@@ -61,6 +62,14 @@ std::size_t char_length(std::string_view text, std::size_t pos) {
     return 0;
 }
 
+std::vector<std::size_t> char_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < text.size(); pos += std::max<std::size_t>(1, char_length(text, pos))) {
+        starts.push_back(pos);
+    }
+    return starts;
+}
+
 std::string quote_char(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     const std::size_t length = char_length(text, pos);
@@ -91,6 +100,22 @@ std::string escape_line(std::string_view text) {
         } else {
             out.append(text, pos, length);
             pos += length;
+        }
+    }
+    return out;
+}
+
+std::string fill_in(std::string_view form, std::initializer_list<Fill> fills) {
+    std::string out;
+    for (std::size_t i = 0; i < form.size();) {
+        const std::string_view rest = form.substr(i);
+        const auto fill =
+            std::find_if(fills.begin(), fills.end(), [&](const Fill& f) { return rest.starts_with(f.mark); });
+        if (fill == fills.end()) {
+            out += form[i++];
+        } else {
+            out += fill->value;
+            i += fill->mark.size();
         }
     }
     return out;

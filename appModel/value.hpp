@@ -28,9 +28,9 @@ public:
     explicit Value(std::string text) : content(std::move(text)) {}
     /** @brief A text value. @param text the text, kept as it is */
     explicit Value(const char* text) : content(std::string(text)) {}
-    /** @brief A double value. @param number the double */
+    /** @brief A double value. */
     explicit Value(double number) : content(number) {}
-    /** @brief An exact integer value. @param number the integer */
+    /** @brief An exact integer value. */
     explicit Value(BigInt number) : content(std::move(number)) {}
 
     /** @return true for the empty value */
@@ -44,7 +44,6 @@ public:
 
     /**
      * @brief Whether this is a text value equal to the given text.
-     * @param other the text to compare with
      * @return true only for a text value with exactly that content
      */
     bool is_text(std::string_view other) const {
@@ -61,7 +60,6 @@ inline constexpr const char* kEmptyValueText = "(empty)";
 
 /**
  * @brief The value as a double.
- * @param v any value
  * @return a text's correctly rounded value (an infinity of its sign beyond the
  *         double range, a zero below it); a double itself; a BigInt's nearest double
  * @exception EvaluationError for a text that is not a plain decimal number, for a
@@ -73,9 +71,7 @@ double as_double(const Value& v);
  * @brief The value as an exact integer.
  * @details A double must already be a whole number: silently truncating 2.5 to
  *          2 would show a result the user never asked for.
- * @param v any value
  * @param of the operand it is for, named in a failure (none for the display)
- * @return the integer
  * @exception EvaluationError for a text that is not an optionally signed digit run
  *            of at most 4300 digits, a double that is not a finite whole number,
  *            and the empty value
@@ -84,7 +80,6 @@ BigInt as_integer(const Value& v, OperandOf of = {});
 
 /**
  * @brief The value as text, for the trace and the display.
- * @param v any value
  * @return a text unchanged, a BigInt's digits, a double's shortest round-trip
  *         form, or kEmptyValueText for the empty value
  * @exception EvaluationError for a BigInt of more than 4300 digits
@@ -93,8 +88,6 @@ std::string as_text(const Value& v);
 
 /**
  * @brief Whether the value is numerically zero (negative zero included).
- * @param v any value
- * @return true when the value equals 0
  * @exception EvaluationError when the value is not a number (see as_double)
  */
 bool is_zero(const Value& v);

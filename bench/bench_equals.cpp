@@ -27,8 +27,6 @@ std::ostream& null_trace() {
 
 /**
  * @brief Times evaluate_equals on one text.
- * @param state the benchmark state
- * @param text the display text
  */
 void press(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
@@ -40,8 +38,6 @@ void press(benchmark::State& state, const std::string& text) {
 
 /**
  * @brief Times a text the bound must refuse.
- * @param state the benchmark state
- * @param text the display text
  */
 void refused(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {

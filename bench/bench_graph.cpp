@@ -24,7 +24,6 @@ constexpr const char* kTwentyTokens = "X**2 - 3*X + sqrt(X*X + 1) / (X - 0.5)";
 
 /**
  * @brief eval_graph_expr over the 1000 samples, names bound once.
- * @param state the benchmark's loop state
  */
 void BM_EvalTwentyTokens(benchmark::State& state) {
     const std::vector<double> xs = calc::graph_samples();
@@ -39,7 +38,6 @@ BENCHMARK(BM_EvalTwentyTokens)->Unit(benchmark::kMicrosecond);
 
 /**
  * @brief The whole guarded step for a typical display text, rewrite and samples included.
- * @param state the benchmark's loop state
  */
 void BM_PrepareTypical(benchmark::State& state) {
     const std::string display = "3√(X^2+1) - X^3/20 + 2";
@@ -49,7 +47,6 @@ BENCHMARK(BM_PrepareTypical)->Unit(benchmark::kMicrosecond);
 
 /**
  * @brief A refused power: the size bound answers before any work is done.
- * @param state the benchmark's loop state
  */
 void BM_PrepareRefusedPower(benchmark::State& state) {
     const std::string display = "9^9^9";

@@ -64,7 +64,6 @@ void close_plots() {
 /**
  * @brief The first Graph press of the process, with no X key pressed before it:
  *        the plot windows' library loads and their fonts start inside the timing.
- * @param state the benchmark state
  */
 void BM_FirstGraphPress(benchmark::State& state) {
     calculator().window().set_display("X^2");
@@ -106,9 +105,7 @@ std::string newest_plot() {
 
 /**
  * @brief Opens a plot of a formula with a plot area of the given size.
- * @param formula the display text
  * @param width the plot area's width, or 0 for the size it opens with
- * @param height its height
  * @return the plot window's path
  */
 std::string open_plot(const char* formula, int width = 0, int height = 0) {
@@ -127,7 +124,6 @@ std::string open_plot(const char* formula, int width = 0, int height = 0) {
 
 /**
  * @brief Sends a pointer event to a plot area and lets Tk draw what it changed.
- * @param plot the plot window
  * @param what the event
  * @param x where, in the plot area
  * @param y where
@@ -171,7 +167,6 @@ BENCHMARK(BM_ViewStep)
 /**
  * @brief A wheel step whose formula is costly at every sample; the session's
  *        work budget bounds it.
- * @param state the benchmark state
  */
 void BM_CostlyViewStep(benchmark::State& state) {
     const std::string plot = open_plot("X//1+3^1900000//3^1899999");
@@ -209,7 +204,6 @@ double resident_kb() {
 /**
  * @brief Memory of open plot windows: per window with 50 open, and what stays
  *        after two rounds of opening and closing 250.
- * @param state the benchmark state
  */
 void BM_WindowMemory(benchmark::State& state) {
     for (auto _ : state) {

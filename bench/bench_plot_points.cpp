@@ -35,18 +35,15 @@ const std::array<double, 4> kHalfWidths{10, 10, 10, 40};
 
 /**
  * @brief The plot area of an image of a size (its margins as the renderer lays them out, about).
- * @param width Image width.
- * @param height Image height.
- * @return The area.
  */
 PixelRect area_of(int width, int height) { return PixelRect{40, 55, width - 60.0, height - 105.0}; }
 
 /** @brief Two views a wheel notch apart, their curves, and the formula. */
 struct Step {
     calc::GraphOutcome graph;            ///< The formula.
-    std::array<PlotView, 2> views;       ///< The two views.
+    std::array<PlotView, 2> views;
     std::array<Curve, 2> curves;         ///< Their curves.
-    PixelRect area;                      ///< The plot area.
+    PixelRect area;
 };
 
 Step make_step(const benchmark::State& state) {

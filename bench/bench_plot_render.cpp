@@ -48,8 +48,6 @@ using calc::plot::PlotSession;
 
 /**
  * @brief A plain function as a batch function.
- * @param f The function.
- * @return The batch function.
  */
 PlotFunction batch(double (*f)(double)) {
     return [f](std::span<const double> xs, std::span<double> ys) {
@@ -62,8 +60,6 @@ PlotFunction batch(double (*f)(double)) {
  * @details Each call splits the formula text into tokens (the fixed cost per
  *          call) and then applies 20 operators, each one pass over the batch
  *          into a new vector, as the graph language evaluates vectors.
- * @param xs The abscissas.
- * @param ys The values.
  */
 void twenty_operators(std::span<const double> xs, std::span<double> ys) {
     static const std::string text = "((X+1.5)*X-0.25)/(1+X*X)+sqrt(abs(X))*2-X/3+(X-1)*(X+2)/(X*X+4)-0.5*X+7";
@@ -101,14 +97,13 @@ void twenty_operators(std::span<const double> xs, std::span<double> ys) {
 /** @brief A formula the steps are timed with. */
 struct Formula {
     const char* text;  ///< As typed, for the title.
-    PlotFunction f;    ///< The batch function.
+    PlotFunction f;
 };
 
 /**
  * @brief The formulas timed: a smooth curve, a pole, an evaluator-like cost,
  *        and a worst case with more poles than pixel columns.
  * @param which 0: X**2, 1: 1/X, 2: 20 operators, 3: tan(100X).
- * @return The formula.
  */
 const Formula& formula(std::int64_t which) {
     static const std::array<Formula, 4> formulas{{
@@ -122,10 +117,7 @@ const Formula& formula(std::int64_t which) {
 
 /**
  * @brief A new plot window's session, from the "Graph" key's samples, painted.
- * @param f The formula.
- * @param size The image size.
  * @param scale The screen's scale.
- * @return The session.
  */
 PlotSession open_plot(const Formula& f, calc::plot::ImageSize size = calc::plot::default_image_size(1),
                       double scale = 1) {
@@ -156,7 +148,6 @@ BENCHMARK(BM_FirstGraphInProcess)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark
  * @brief The fonts loaded ahead by warm_up_text(), as the calculator can do
  *        when idle after start-up. Only meaningful as the first benchmark of
  *        its process (run it alone with a filter).
- * @param state Benchmark state.
  */
 void BM_WarmUpText(benchmark::State& state) {
     for (auto _ : state) calc::plot::warm_up_text();
@@ -166,7 +157,6 @@ BENCHMARK(BM_WarmUpText)->Iterations(1)->Unit(benchmark::kMillisecond);
 /**
  * @brief The first plot of a process whose fonts were loaded ahead (untimed).
  *        Only meaningful as the first benchmark of its process.
- * @param state Benchmark state.
  */
 void BM_FirstGraphAfterWarmUp(benchmark::State& state) {
     calc::plot::warm_up_text();
@@ -193,7 +183,6 @@ BENCHMARK(BM_NextGraph)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief Drawing the same frame again (layout reused, no sampling).
- * @param state Benchmark state.
  */
 void BM_Redraw(benchmark::State& state) {
     PlotSession session = open_plot(formula(0));
@@ -207,7 +196,6 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief Times wheel notches about the plot's centre, in and out by turns.
- * @param state Benchmark state.
  * @param session The plot zoomed.
  */
 void time_wheel_steps(benchmark::State& state, PlotSession& session) {
@@ -261,7 +249,6 @@ BENCHMARK(BM_ZoomStepScale2)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 /**
  * @brief A later "Graph" press on a 192 DPI screen (scale 2, 1280 × 880).
- * @param state Benchmark state.
  */
 void BM_NextGraphScale2(benchmark::State& state) {
     for (auto _ : state) {
@@ -292,7 +279,6 @@ BENCHMARK(BM_PanStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 /**
  * @brief Pointer motion over the plot: f at the pointer, the old marker's
  *        pixels restored from the frame and the new marker and read-out painted.
- * @param state Benchmark state.
  */
 void BM_TraceMotion(benchmark::State& state) {
     PlotSession session = open_plot(formula(2));
@@ -309,7 +295,6 @@ BENCHMARK(BM_TraceMotion)->Unit(benchmark::kMicrosecond);
 /**
  * @brief The stand-in evaluator alone over the 1000 samples, to compare with
  *        the real one's 27 µs.
- * @param state Benchmark state.
  */
 void BM_TwentyOperatorFormula(benchmark::State& state) {
     const std::vector<double> xs = calc::graph_samples();
@@ -328,7 +313,6 @@ const std::array<const char*, 24> kLabels{"-10", "-8", "-6", "-4", "-2", "0", "2
 
 /**
  * @brief Measures and draws the labels with pango, as the renderer does.
- * @param cr Target.
  * @param layout A layout with the label font.
  */
 void pango_labels(cairo_t* cr, PangoLayout* layout) {
@@ -370,7 +354,6 @@ cairo_t* new_context() {
 
 /**
  * @brief A pango layout with the label font for a context.
- * @param cr The cairo context.
  * @return The layout; the caller unrefs it and its context.
  */
 PangoLayout* new_label_layout(cairo_t* cr) {
@@ -390,7 +373,6 @@ enum class TextPath { Pango, Toy };
  * @brief Text start-up of one text path: from nothing to a frame's labels
  *        drawn. Only the first run in a process pays the start-up (see the
  *        file's notes); run after others it shows the cost with fonts loaded.
- * @param state Benchmark state.
  * @param path Which text path.
  */
 void BM_TextStartup(benchmark::State& state, TextPath path) {
@@ -413,7 +395,6 @@ BENCHMARK_CAPTURE(BM_TextStartup, toy, TextPath::Toy)->Iterations(1)->Unit(bench
 
 /**
  * @brief A frame's labels with fonts loaded, measured and drawn.
- * @param state Benchmark state.
  * @param path Which text path.
  */
 void BM_FrameLabels(benchmark::State& state, TextPath path) {

@@ -37,7 +37,6 @@ class CallTimes {
 public:
     /**
      * @brief Times one call.
-     * @param call the call
      */
     template <class Call>
     void time(Call call) {
@@ -51,7 +50,7 @@ public:
         cpu_max_us_ = std::max(cpu_max_us_, (cpu1.tv_sec - cpu0.tv_sec) * 1e6 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e3);
     }
 
-    /** @brief Reports p99, p99.9 and the longest wall-clock time, and the longest CPU time. @param state the benchmark state */
+    /** @brief Reports p99, p99.9 and the longest wall-clock time, and the longest CPU time. */
     void report(benchmark::State& state) {
         if (wall_us_.empty()) return;
         std::sort(wall_us_.begin(), wall_us_.end());
@@ -101,7 +100,6 @@ struct BenchPipe {
  * @brief Writes one press's trace the way the "=" pipeline does, label by label.
  * @details Twelve lines for "12+3*4-5/(6+7)" (29 characters with spaces are
  *          typical); result is the RESULT line's value.
- * @param out the streams
  * @param result the value shown
  */
 void write_press(calc::StandardOutput& out, const std::string& result) {
@@ -118,7 +116,6 @@ void write_press(calc::StandardOutput& out, const std::string& result) {
 
 /**
  * @brief Times a press to a pipe that a reader keeps empty (the reading is not timed).
- * @param state the benchmark state
  * @param result the RESULT line's value
  */
 void to_read_pipe(benchmark::State& state, const std::string& result) {
@@ -138,7 +135,7 @@ void to_read_pipe(benchmark::State& state, const std::string& result) {
     }
 }
 
-/** @brief A typical press's trace through the stream to /dev/null: the writer's own cost. @param state the benchmark state */
+/** @brief A typical press's trace through the stream to /dev/null: the writer's own cost. */
 void BM_TypicalPressToDevNull(benchmark::State& state) {
     const int null = ::open("/dev/null", O_WRONLY);
     {
@@ -149,13 +146,13 @@ void BM_TypicalPressToDevNull(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalPressToDevNull);
 
-/** @brief A typical press's trace to a pipe that is read. @param state the benchmark state */
+/** @brief A typical press's trace to a pipe that is read. */
 void BM_TypicalPressToPipe(benchmark::State& state) {
     to_read_pipe(state, "59.61538461538461");
 }
 BENCHMARK(BM_TypicalPressToPipe);
 
-/** @brief A press whose result has 4300 digits, to a pipe that is read. @param state the benchmark state */
+/** @brief A press whose result has 4300 digits, to a pipe that is read. */
 void BM_LongResultPressToPipe(benchmark::State& state) {
     to_read_pipe(state, std::string(kLongResultDigits, '7'));
 }
@@ -167,7 +164,6 @@ BENCHMARK(BM_LongResultPressToPipe);
  *          grows until the bound, then the pipe is emptied untimed). Arg 1: the
  *          backlog is at the bound, so each press is dropped and counted.
  *          Presses have a 4300-digit result, the largest trace.
- * @param state the benchmark state
  */
 void BM_StalledReaderPress(benchmark::State& state) {
     const bool at_bound = state.range(0) == 1;
@@ -206,7 +202,6 @@ BENCHMARK(BM_StalledReaderPress)->ArgName("at_bound")->Arg(0)->Arg(1);
 /**
  * @brief One writable event with a full backlog: the pipe takes 64 KiB from a 4 MiB buffer.
  * @details What the event loop spends per event while a slow reader catches up.
- * @param state the benchmark state
  */
 void BM_WritableEventWithFullBacklog(benchmark::State& state) {
     BenchPipe pipe(1 << 16);

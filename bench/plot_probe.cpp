@@ -49,8 +49,6 @@ using namespace probe;
 
 /**
  * @brief Whether any pixel of a window has the colour.
- * @param display the X connection
- * @param window the window
  * @param colour 0xRRGGBB (a 24-bit TrueColor screen)
  * @return true when one has
  */
@@ -76,8 +74,6 @@ bool shows_colour(Display* display, Window window, unsigned long colour) {
 
 /**
  * @brief Waits for the titled window to show the colour.
- * @param display the X connection
- * @param title the window's title
  * @param colour the curve's colour
  * @param start when the timing began
  * @return the window and the time it was first seen drawn, or nothing on time-out
@@ -96,8 +92,6 @@ std::optional<std::pair<Window, Clock::time_point>> wait_drawn(Display* display,
 
 /**
  * @brief The pixels of a window.
- * @param display the X connection
- * @param window the window
  * @return its rows' bytes as the server sends them, or nothing when it cannot be read
  */
 std::optional<std::vector<char>> pixels_of(Display* display, Window window) {
@@ -114,10 +108,8 @@ std::optional<std::vector<char>> pixels_of(Display* display, Window window) {
 
 /**
  * @brief Turns the wheel one notch up over a window and times it until the window's pixels change.
- * @param display the X connection
  * @param x root x of the pointer
  * @param y root y of the pointer
- * @param title the window's title
  * @param ctrl whether Control is held (a zoom in some programs)
  * @return the milliseconds, or nothing when the window did not change
  */
@@ -150,7 +142,6 @@ std::optional<double> time_wheel(Display* display, int x, int y, const std::stri
 /**
  * @brief Writes a file's bytes into a pipe a program reads its commands from.
  * @param pipe the pipe's path
- * @param file the file
  * @return false when either cannot be opened or written
  */
 bool send_file(const char* pipe, const char* file) {
@@ -181,7 +172,6 @@ int usage(const char* name) {
 
 /**
  * @brief Triggers the plot or the zoom, times it on screen and prints the milliseconds.
- * @param argc argument count
  * @param argv see the file's usage
  * @return 0 on a measurement, 1 when nothing appeared or X is unavailable, 2 on usage errors
  */

@@ -39,8 +39,6 @@ constexpr auto kSettle = std::chrono::milliseconds(200);
 
 /**
  * @brief Reads one pixel of a window.
- * @param display the X connection
- * @param window the window
  * @param x column inside the window
  * @param y row inside the window
  * @return the pixel value (0xRRGGBB on a 24-bit TrueColor screen), or nothing when unreadable
@@ -55,7 +53,6 @@ std::optional<unsigned long> pixel_at(Display* display, Window window, int x, in
 
 /**
  * @brief Reads the peak resident set size of a process.
- * @param pid the process
  * @return VmHWM in kB, or 0 when it cannot be read
  */
 long peak_kb(pid_t pid) {
@@ -71,7 +68,6 @@ long peak_kb(pid_t pid) {
 
 /**
  * @brief Starts the command, times it to a drawn window and reports the figures.
- * @param argc argument count
  * @param argv TITLE X Y RRGGBB -- COMMAND [ARGS...]
  * @return 0 on a measurement, 1 when the window never appeared or X is unavailable, 2 on usage errors
  */

@@ -36,7 +36,6 @@ inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 /**
  * @brief Finds a viewable window with the given title under @p parent.
- * @param display the X connection
  * @param parent the window whose subtree is searched
  * @param title the exact WM_NAME looked for
  * @param depth how many more levels may be searched
@@ -69,7 +68,6 @@ inline std::optional<Window> find_window(Display* display, Window parent, const 
 
 /**
  * @brief Waits for a child to end, killing it when it does not end in time.
- * @param pid the child
  * @return its exit status, or 128 + signal number when it was killed by a signal
  */
 inline int reap(pid_t pid) {

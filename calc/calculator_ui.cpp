@@ -179,17 +179,8 @@ bool is_operator_coloured(const KeySpec& key) {
            std::find(punctuation.begin(), punctuation.end(), key.text) != punctuation.end();
 }
 
-/** @brief Byte offsets where the UTF-8 text's characters start. */
-std::vector<std::size_t> character_starts(const std::string& text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    }
-    return starts;
-}
-
 std::string without_last_character(const std::string& text) {
-    const std::vector<std::size_t> starts = character_starts(text);
+    const std::vector<std::size_t> starts = text::char_starts(text);
     return starts.empty() ? text : text.substr(0, starts.back());
 }
 
@@ -236,7 +227,7 @@ struct Span {
 
 /**
  * @brief The most whole characters from one end of the text that fit the room.
- * @param starts the text's character starts (character_starts())
+ * @param starts the text's character starts (text::char_starts())
  * @param from_end count from the text's end instead of its beginning
  */
 Span characters_in_room(Tcl_Interp* in, const char* font_name, const std::string& text,
@@ -558,7 +549,7 @@ void CalculatorUI::refit_display() {
         marker_ = Marker::Off;
         marker_width_ = 0;
         if (!fit.whole) {
-            const std::vector<std::size_t> starts = character_starts(text);
+            const std::vector<std::size_t> starts = text::char_starts(text);
             total = starts.size();
             const int marker = std::stoi(tcl::call(in, "winfo", "reqwidth", kMarkerPath));
             shown = characters_in_room(in, kDisplayFont.name, text, starts, room - marker, show_end_);

@@ -13,42 +13,31 @@ namespace calc::math_lib {
 
 /**
  * @brief Sum of two doubles.
- * @param a left operand
- * @param b right operand
  * @return a + b, rounded to nearest; overflow gives an infinity
  */
 double add(double a, double b);
 
 /**
  * @brief Difference of two doubles.
- * @param a left operand
- * @param b right operand
  * @return a - b, rounded to nearest; overflow gives an infinity
  */
 double sub(double a, double b);
 
 /**
  * @brief Product of two doubles.
- * @param a left operand
- * @param b right operand
  * @return a × b, rounded to nearest; overflow gives an infinity
  */
 double mul(double a, double b);
 
 /**
  * @brief Quotient of two doubles.
- * @param a dividend
- * @param b divisor
- * @return a / b
  * @exception EvaluationError kDivisionByZeroMessage when b is zero
  */
 double div(double a, double b);
 
 /**
  * @brief Exact factorial, as one evaluation's step.
- * @param n the argument
  * @param budget the evaluation's work budget, charged with the result's size
- * @return n!
  * @exception EvaluationError kNegativeFactorialMessage for n < 0;
  *            kTooLargeMessage when n! would exceed the size bound or the budget
  */
@@ -56,8 +45,6 @@ BigInt fac(const BigInt& n, WorkBudget& budget);
 
 /**
  * @brief Exact factorial on its own: only the size bound of one result applies.
- * @param n the argument
- * @return n!
  * @exception EvaluationError as fac(n, budget)
  */
 BigInt fac(const BigInt& n);
@@ -66,8 +53,6 @@ BigInt fac(const BigInt& n);
  * @brief Exact power, as one evaluation's step.
  * @details Bases 0, 1 and -1 are answered for any non-negative exponent, even
  *          one far too large for a machine word, since their results stay small.
- * @param x base
- * @param y exponent
  * @param budget the evaluation's work budget, charged with the result's size
  * @return x to the power y (1 when y is 0, also for x = 0)
  * @exception EvaluationError kNegativeExponentMessage for y < 0;
@@ -77,8 +62,6 @@ BigInt power(const BigInt& x, const BigInt& y, WorkBudget& budget);
 
 /**
  * @brief Exact power on its own: only the size bound of one result applies.
- * @param x base
- * @param y exponent
  * @return x to the power y
  * @exception EvaluationError as power(x, y, budget)
  */
@@ -86,8 +69,6 @@ BigInt power(const BigInt& x, const BigInt& y);
 
 /**
  * @brief Power of doubles, as the standard power function gives it.
- * @param x base
- * @param y exponent
  * @return x to the power y
  * @exception EvaluationError kPowerOverflowMessage when finite operands overflow;
  *            kZeroNegativePowerMessage for a zero base and a negative finite exponent
@@ -99,8 +80,6 @@ double double_power(double x, double y);
  * @details No dedicated square or cube root: the rounding of 1/n shows in the
  *          result (the root of degree 3 of 1000 is 9.999999999999998). A degree
  *          that is not a whole number counts as odd.
- * @param x radicand
- * @param n degree
  * @return the root; for a negative radicand and an odd degree, -((-x)^(1/n))
  * @exception EvaluationError kZerothRootMessage when n is 0 (checked first);
  *            kEvenRootMessage when x < 0 and n is even; the failures of double_power,

@@ -7,6 +7,8 @@
 
 #include "plot_text.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -56,10 +58,32 @@ constexpr int kMaxRefining = 3;
 constexpr std::size_t kMaxTitleCodePoints = 2000;
 
 /**
+ * @brief Byte offsets where the text's characters start.
+ * @details A byte that starts no well-formed character is one character of its
+ *          own, as pango draws it (a glyph of its own) and as the calculator
+ *          counts it. g_utf8_validate() rejects the same bytes as the
+ *          calculator's rule (overlong forms, surrogates, code points beyond
+ *          U+10FFFF, sequences cut short) and also a NUL, which counts one
+ *          character either way.
+ */
+std::vector<std::size_t> character_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    const gchar* const begin = text.data();
+    const gchar* const end = begin + text.size();
+    for (const gchar* p = begin; p < end;) {
+        const gchar* valid_end = p;
+        g_utf8_validate(p, end - p, &valid_end);
+        for (; p < valid_end; p = g_utf8_next_char(p)) starts.push_back(static_cast<std::size_t>(p - begin));
+        if (p < end) starts.push_back(static_cast<std::size_t>(p++ - begin));
+    }
+    return starts;
+}
+
+/**
  * @brief Ticks of one axis with their labels' sizes, thinned until the labels fit.
  */
 struct ThinnedTicks {
-    AxisTicks ticks;              ///< The ticks.
+    AxisTicks ticks;
     std::vector<TextSize> sizes;  ///< Size of each label.
     std::vector<long double> at;  ///< Pixel position of each tick along the axis.
 };
@@ -203,10 +227,7 @@ private:
 
     /** @brief The formula, its middle replaced by "…" when it has more than kMaxTitleCodePoints characters. */
     static std::string at_most_title_characters(std::string_view formula) {
-        std::vector<std::size_t> starts;
-        for (std::size_t i = 0; i < formula.size(); ++i) {
-            if ((static_cast<unsigned char>(formula[i]) & 0xC0U) != 0x80U) starts.push_back(i);
-        }
+        const std::vector<std::size_t> starts = character_starts(formula);
         if (starts.size() <= kMaxTitleCodePoints) return std::string(formula);
         const std::size_t half = kMaxTitleCodePoints / 2;
         return std::string(formula.substr(0, starts[half])) + std::string(kEllipsis) +
@@ -266,7 +287,7 @@ private:
         return t;
     }
 
-    ImageSize size_; ///< The image.
+    ImageSize size_;
     double s_;       ///< The scale.
 };
 

@@ -39,10 +39,10 @@ enum class LabelRole {
  * @brief A piece of text as drawn, with its box in image pixels.
  */
 struct LabelBox {
-    LabelRole role;   ///< What it is.
+    LabelRole role;
     std::string text; ///< The text drawn (the title possibly shortened).
-    double left;      ///< Left edge.
-    double top;       ///< Top edge.
+    double left;
+    double top;
     double width;     ///< Width (the font's logical extent).
     double height;    ///< Height (one line of the font, or all lines of the note).
 
@@ -57,11 +57,11 @@ struct LabelBox {
  * @brief Everything placed in a frame before anything is drawn.
  */
 struct FrameLayout {
-    int width = 0;                 ///< Image width.
-    int height = 0;                ///< Image height.
+    int width = 0;
+    int height = 0;
     double scale = 1.0;            ///< Fonts, lines and spacing are this many times their size at 96 DPI.
     bool has_plot = false;         ///< A plot (view, grid, curve); false for a frame with a note only.
-    PlotView view{};               ///< The view drawn.
+    PlotView view{};
     PixelRect area{};              ///< The plot area: where the view maps to (the whole image for a note).
     AxisTicks x_ticks;             ///< Ticks of the x axis (after thinning).
     AxisTicks y_ticks;             ///< Ticks of the y axis (after thinning).
@@ -133,17 +133,13 @@ struct OverlayPlaces {
  * @param size The image size, as made by clamp_image_size().
  * @param formula The formula as typed (UTF-8).
  * @param scale The scale, as made by clamp_scale().
- * @return The layout.
  */
 FrameLayout lay_out_frame(const PlotView& view, ImageSize size, std::string_view formula, double scale);
 
 /**
  * @brief Lays out a frame without a plot: the title and a centred note.
- * @param size The image size.
  * @param formula The formula as typed.
- * @param scale The scale.
  * @param note The note, wrapped to the image's width.
- * @return The layout.
  */
 FrameLayout lay_out_note(ImageSize size, std::string_view formula, double scale,
                          std::string_view note = kNothingToDraw);
@@ -151,16 +147,12 @@ FrameLayout lay_out_note(ImageSize size, std::string_view formula, double scale,
 /**
  * @brief Places the overlay over a frame.
  * @param frame The frame (without a plot nothing is placed).
- * @param overlay The overlay.
- * @return The places.
  */
 OverlayPlaces place_overlay(const FrameLayout& frame, const Overlay& overlay);
 
 /**
  * @brief The pixels an overlay covers: what must be restored from the frame
  *        when it moves or goes, and painted again.
- * @param frame The frame.
- * @param overlay The overlay.
  * @return The smallest rectangle of whole pixels holding every part (anti-aliased
  *         edges included), or none when nothing is drawn.
  */

@@ -34,8 +34,8 @@ constexpr double kBandFillAlpha = 0.12;
  * @brief A point in image pixels with the precision and range of long double.
  */
 struct LongPoint {
-    long double x; ///< Horizontal.
-    long double y; ///< Vertical.
+    long double x;
+    long double y;
 };
 
 void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0) {
@@ -67,7 +67,6 @@ struct Transform {
  * @details The cut point is interpolated from the end that stays, so it is
  *          exact even when the other end lies astronomically far away.
  * @param along The coordinate clipped.
- * @param other The other coordinate.
  * @return False when nothing is left.
  */
 bool clip_along(LongPoint& p, LongPoint& q, long double LongPoint::*along, long double LongPoint::*other,
@@ -151,7 +150,7 @@ private:
         ++in_path_;
     }
 
-    cairo_t* cr_;          ///< The context.
+    cairo_t* cr_;
     bool open_ = false;    ///< A piece is being built.
     bool pending_ = false; ///< end_ has not been put yet.
     LongPoint kept_{};     ///< Last point put into the path.

@@ -29,8 +29,6 @@ namespace calc::plot {
  *          curve is clipped to the plot area in floating point before cairo
  *          sees it, so values up to ±DBL_MAX stay exact. The target's state
  *          (source, clip, line settings) is left as it was found.
- * @param cr The target.
- * @param frame The layout.
  * @param curve The curve's points; non-finite ordinates break the line. Ignored without a plot.
  * @param points Its zeros, minima, maxima and y-intercept, each ringed where it lies in the plot area.
  */
@@ -44,8 +42,6 @@ void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std:
  *          one (its damage tells what to show). The target's state is left
  *          as it was found.
  * @param cr The target, holding the painted frame.
- * @param frame The frame's layout.
- * @param overlay The overlay.
  */
 void paint_overlay(cairo_t* cr, const FrameLayout& frame, const Overlay& overlay);
 

@@ -13,8 +13,8 @@ namespace calc::plot {
 struct ScreenRect {
     int x;       ///< Left edge.
     int y;       ///< Top edge.
-    int width;   ///< Width.
-    int height;  ///< Height.
+    int width;
+    int height;
 
     /** @return x + width */
     [[nodiscard]] constexpr int right() const { return x + width; }
@@ -26,8 +26,8 @@ struct ScreenRect {
 
 /** @brief A window's size in pixels. */
 struct WindowSize {
-    int width;   ///< Width.
-    int height;  ///< Height.
+    int width;
+    int height;
 
     /** @brief Equal width and height. */
     friend constexpr bool operator==(const WindowSize&, const WindowSize&) = default;
@@ -74,8 +74,6 @@ inline constexpr int kCascadeLength = 8;
 
 /**
  * @brief Area two rectangles share.
- * @param a one rectangle
- * @param b the other
  * @return the area of their intersection, 0 when they do not meet
  */
 long overlap_area(const ScreenRect& a, const ScreenRect& b);

@@ -148,8 +148,6 @@ private:
     /**
      * @brief Probes cutting [p, q] into kSplit parts by count of doubles
      *        (fewer when it holds fewer), ascending.
-     * @param p The lower end.
-     * @param q The upper end.
      * @param after Only probes above this one (p, or a probe already asked for).
      */
     void split(double p, double q, double after) {
@@ -229,7 +227,6 @@ private:
     /**
      * @brief f is exactly 0 at a probe: the doubles where it is 0 may be many
      *        (X^3 is 0 below 1e-108), so their edges are sought, as a turn's are.
-     * @param x The probe.
      * @param values f at this level's probes.
      */
     void start_zero_run(double x, const double* values) {
@@ -384,7 +381,6 @@ Search turn_search(double lo, double flo, double mid, double fmid, double hi, do
  * @brief The searches of one continuous stretch of the curve.
  * @param xs Its abscissas, ascending.
  * @param ys Its ordinates, all finite.
- * @param into Where the searches go.
  * @return False as soon as there are more than kMaxPoints searches.
  */
 bool scan_stretch(std::span<const double> xs, std::span<const double> ys, std::vector<Search>& into) {

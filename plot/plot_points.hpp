@@ -65,33 +65,27 @@ inline constexpr int kMaxPointLevels = 100;
  *        several things at once, such as the zero, minimum and y-intercept of X^2).
  */
 struct PointOfInterest {
-    double x = 0;           ///< Its abscissa.
+    double x = 0;
     double y = 0;           ///< f(x), as evaluated at exactly x.
     std::uint8_t kinds = 0; ///< One bit per PointKind.
 
     /**
      * @brief Whether the point is of a kind.
-     * @param kind The kind.
-     * @return True when it is.
      */
     [[nodiscard]] bool is(PointKind kind) const { return (kinds >> static_cast<unsigned>(kind)) & 1U; }
     /**
      * @brief Adds a kind.
-     * @param kind The kind.
      */
     void add(PointKind kind) { kinds = static_cast<std::uint8_t>(kinds | (1U << static_cast<unsigned>(kind))); }
 };
 
 /**
  * @brief The point's names joined, in the order of PointKind: "zero, minimum, y-intercept".
- * @param point The point.
- * @return The names.
  */
 std::string point_name(const PointOfInterest& point);
 
 /**
  * @brief The points of interest of a view.
- * @param f The function.
  * @param curve The curve drawn for the view (sample_view or refine_curve): its
  *        breaks decide the continuous stretches.
  * @param x The view's x range: the y-intercept is found when it holds 0.

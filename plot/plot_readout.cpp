@@ -23,7 +23,7 @@ constexpr int kDoubleDigits = std::numeric_limits<double>::max_digits10;
  * @brief A value as written, and the worth of one unit in its last digit.
  */
 struct Shown {
-    std::string text; ///< The text.
+    std::string text;
     long double unit; ///< One in the last digit written; 0 when the text is the value exactly.
 };
 

@@ -28,15 +28,12 @@ namespace calc::plot {
  *          shortest exact form is written (1e+300, not 1.0000000000000001e+300).
  *          A value that rounds to zero is "0"; not-a-number is "undefined";
  *          infinities are "∞" and "-∞".
- * @param value The value.
  * @param resolution The smallest difference that matters, not negative.
- * @return The text.
  */
 std::string format_at_resolution(double value, long double resolution);
 
 /**
  * @brief The shortest text that reads back as exactly the value, in the read-out's form.
- * @param value The value.
  * @return E.g. "0.5773502691896258", "1e+18", "-0.3849001794597505"; non-finite
  *         values as format_at_resolution writes them.
  */
@@ -57,11 +54,8 @@ struct Readout {
  *          apart and read back; f is evaluated at that x. f(x) is written to
  *          the finer of a pixel row and the change of f when x's last digit
  *          moves by one, so f = x shows the same digits on both sides.
- * @param f The function.
  * @param x The traced x (under the pointer).
- * @param view The view shown.
  * @param area The plot area it is drawn in.
- * @return The read-out.
  * @exception Whatever @p f throws.
  */
 Readout trace_readout(const PlotFunction& f, double x, const PlotView& view, const PixelRect& area);
@@ -69,8 +63,6 @@ Readout trace_readout(const PlotFunction& f, double x, const PlotView& view, con
 /**
  * @brief The read-out of a point of interest: its name, then x and f(x) with
  *        every digit they have ("minimum   x = 0.5773502691896258   f(x) = -0.3849001794597505").
- * @param point The point.
- * @return The read-out.
  */
 Readout point_readout(const PointOfInterest& point);
 

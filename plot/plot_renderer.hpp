@@ -63,7 +63,6 @@ public:
 
     /**
      * @brief Paints a frame; the image takes the frame's size. Removes any overlay.
-     * @param frame The layout.
      * @param curve The curve (ignored for a frame without a plot).
      * @param points The curve's points of interest, ringed.
      * @exception std::runtime_error when cairo cannot create an image of that size.
@@ -85,7 +84,6 @@ public:
 
     /**
      * @brief Writes the image as a PNG file (for documentation and tests).
-     * @param path The file to write.
      * @return True on success.
      */
     [[nodiscard]] bool write_png(const std::string& path) const;

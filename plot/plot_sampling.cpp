@@ -116,15 +116,12 @@ public:
      */
     Refiner(const PlotFunction& f, const Judge& judge, const WorkBudget& budget, std::size_t samples,
             std::chrono::steady_clock::time_point start)
-        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), deadline_(start + budget.time) {}
+        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), now_(budget.now),
+          deadline_(start + budget.time) {}
 
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.
      * @param i Index of the left sample.
-     * @param x0 Left abscissa.
-     * @param y0 Left ordinate.
-     * @param x1 Right abscissa.
-     * @param y1 Right ordinate.
      */
     void add_interval(std::size_t i, double x0, double y0, double x1, double y1) {
         if (!(x1 > x0)) return;
@@ -143,7 +140,6 @@ public:
     /**
      * @brief Runs the bisection to the end and merges what it found.
      * @param xs The samples' abscissas, ascending.
-     * @param ys Their ordinates.
      * @exception Whatever the function throws.
      */
     Curve run(std::span<const double> xs, std::span<const double> ys) {
@@ -161,7 +157,6 @@ private:
      * @param into The level the search starts in.
      * @param i The sample interval.
      * @param a The finite end.
-     * @param fa f(a).
      * @param b The non-finite end.
      */
     void add_edge(std::vector<Task>& into, std::size_t i, double a, double fa, double b) {
@@ -176,7 +171,7 @@ private:
      * @exception Whatever the function throws.
      */
     bool level() {
-        if (tasks_.size() > points_left_ || std::chrono::steady_clock::now() >= deadline_) return false;
+        if (tasks_.size() > points_left_ || now_() >= deadline_) return false;
         mids_.clear();
         open_.clear();
         for (const Task& t : tasks_) {
@@ -278,7 +273,7 @@ private:
         return curve;
     }
 
-    const PlotFunction& f_;      ///< The function.
+    const PlotFunction& f_;
     Judge judge_;                ///< The view's scale.
     std::vector<Task> tasks_;    ///< Tasks of the current level.
     std::vector<Task> next_;     ///< Tasks of the next level.
@@ -287,6 +282,7 @@ private:
     std::vector<double> values_; ///< Their values.
     std::vector<Extra> found_;   ///< Everything found so far.
     std::size_t points_left_;    ///< Points the budget still allows.
+    std::chrono::steady_clock::time_point (*now_)(); ///< The budget's clock.
     std::chrono::steady_clock::time_point deadline_; ///< No level starts after this.
 };
 
@@ -299,7 +295,6 @@ Judge judge_for(const PlotView& view, const PixelRect& area) {
  * @brief Linearly interpolated quantile of sorted values.
  * @param sorted Ascending, non-empty.
  * @param share Between 0 and 1.
- * @return The quantile.
  */
 long double quantile(const std::vector<double>& sorted, long double share) {
     const long double pos = share * static_cast<long double>(sorted.size() - 1);
@@ -315,7 +310,6 @@ Range finite_range(long double lo, long double hi) { return Range{clamp_finite(l
 /**
  * @brief lo..hi widened outwards to whole multiples of a step that cuts it
  *        into about kRangeSteps pieces.
- * @param lo Lower end.
  * @param hi Upper end, above lo.
  * @param height The height the step is chosen for (the curve's, without margin).
  */
@@ -329,7 +323,6 @@ Range round_out(long double lo, long double hi, long double height) {
 
 /**
  * @brief The y range of the first view (see initial_view).
- * @param ys The samples.
  * @return The range, or std::nullopt when none is finite.
  */
 std::optional<Range> initial_y_range(std::span<const double> ys) {
@@ -379,7 +372,7 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
 
 Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<const double> ys,
                    const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = budget.now();
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> sx(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<double> sy(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
@@ -395,7 +388,7 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
 }
 
 Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = budget.now();
     const auto columns = static_cast<std::size_t>(std::max(1.0, std::ceil(area.width)));
     const std::size_t n = columns * kSamplesPerColumn + 1;
     std::vector<double> xs(n);

@@ -73,6 +73,8 @@ inline constexpr int kMaxRefinePasses = 64;
 struct WorkBudget {
     std::size_t points_per_sample = 16;                 ///< Bisection points at most, per sample taken.
     std::chrono::steady_clock::duration time = std::chrono::milliseconds(50); ///< From the start of the view's sampling.
+    /// The clock the time is read on; a test steps its own by hand. A plain function: one call per level.
+    std::chrono::steady_clock::time_point (*now)() = [] { return std::chrono::steady_clock::now(); };
 };
 
 /**
@@ -83,7 +85,6 @@ struct WorkBudget {
  *          margin keeps the curve off the frame and the ends are round
  *          multiples of a 1-2-5 step. A constant gets a range around its value.
  *          Works over the whole range of doubles.
- * @param xs The abscissas.
  * @param ys The ordinates; infinities and not-a-numbers are ignored.
  * @return The view (not yet clamped to a plot area), or std::nullopt when no
  *         sample is finite: there is nothing to draw. A single abscissa gets
@@ -96,10 +97,8 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
  * @details Used for the first view, whose samples the caller already has.
  *          Pairs are sorted by x first if they are not in order.
  * @param f The function, for the points between the samples.
- * @param xs Abscissas.
  * @param ys Ordinates, one per abscissa (extra ones are ignored).
  * @param view The view the curve is drawn in (its pixel scale sets what is steep).
- * @param area The plot area.
  * @param budget The evaluation allowed for the bisection.
  * @return The samples and the points added between them, with breaks.
  * @exception Whatever @p f throws.
@@ -111,12 +110,8 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
  * @brief Samples the function over the view's x range and decides continuity.
  * @details kSamplesPerColumn samples per pixel column, evenly from the left to
  *          the right edge, in one call; then refine_curve's bisection.
- * @param f The function.
- * @param view The view.
- * @param area The plot area.
  * @param budget The evaluation allowed for the bisection (its time counts from
  *        before the samples are taken).
- * @return The curve.
  * @exception Whatever @p f throws.
  */
 Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget = {});

@@ -63,7 +63,6 @@ public:
      * @param xs The samples' abscissas (the "Graph" key's 1000 from -10 to 10).
      * @param ys The formula's values there.
      * @param width Image width (clamped by clamp_image_size()).
-     * @param height Image height.
      * @param scale The screen's scale (clamped by clamp_scale()): fonts, lines
      *        and spacing are drawn this many times their size at 96 DPI.
      * @exception Whatever @p f throws.
@@ -108,8 +107,6 @@ public:
      * @brief Follows a new window size: same view, sampled for the new width.
      * @details When the formula throws, the frame still takes the new size and
      *          shows the curve sampled before.
-     * @param width New image width.
-     * @param height New image height.
      * @exception Whatever the formula throws.
      */
     void resize(int width, int height);
@@ -182,7 +179,6 @@ private:
 
     /**
      * @brief Samples and lays out a view; commits it only when that succeeded.
-     * @param view The wanted view.
      * @param force Draw even when the view is the one shown (after a resize).
      */
     void go_to(const PlotView& view, bool force);
@@ -197,9 +193,9 @@ private:
     void frame_changed() { frame_painted_ = false; }
 
     std::string formula_;           ///< The formula as typed.
-    PlotFunction f_;                ///< The formula.
+    PlotFunction f_;
     double scale_;                  ///< Fonts, lines and spacing relative to 96 DPI.
-    ImageSize size_;                ///< The image size.
+    ImageSize size_;
     std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
     PlotView view_{};               ///< The view shown.
     Curve curve_;                   ///< The curve shown.

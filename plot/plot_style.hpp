@@ -48,7 +48,6 @@ inline constexpr double kCurveWidth = 2.0;
 /**
  * @brief Width of the plot's thin lines (grid, axes, tick marks, guide, band)
  *        at a scale: whole pixels, so they stay crisp.
- * @param scale The scale.
  * @return The width in pixels, at least 1.
  */
 inline double hairline_width(double scale) { return std::max(1.0, std::round(scale)); }
@@ -101,8 +100,8 @@ constexpr double clamp_scale(double scale) {
 
 /** @brief An image size in pixels. */
 struct ImageSize {
-    int width;  ///< Width.
-    int height; ///< Height.
+    int width;
+    int height;
 
     /** @brief Whether two sizes are equal. */
     constexpr bool operator==(const ImageSize&) const = default;
@@ -112,7 +111,6 @@ struct ImageSize {
  * @brief A length at 96 DPI in pixels of a scale, rounded to whole pixels.
  * @param pixels The length at scale 1.
  * @param scale The scale (see clamp_scale()).
- * @return The length at that scale.
  */
 constexpr int scaled_pixels(int pixels, double scale) {
     return static_cast<int>(clamp_scale(scale) * pixels + 0.5);
@@ -120,7 +118,6 @@ constexpr int scaled_pixels(int pixels, double scale) {
 
 /**
  * @brief The size the window's image opens with.
- * @param scale The scale.
  * @return kDefaultWidth × kDefaultHeight at that scale.
  */
 constexpr ImageSize default_image_size(double scale) {
@@ -129,7 +126,6 @@ constexpr ImageSize default_image_size(double scale) {
 
 /**
  * @brief The smallest image drawn (the window's minimum size, without its status line).
- * @param scale The scale.
  * @return kMinWidth × kMinHeight at that scale.
  */
 constexpr ImageSize min_image_size(double scale) {
@@ -138,9 +134,6 @@ constexpr ImageSize min_image_size(double scale) {
 
 /**
  * @brief The image size drawn for a requested one.
- * @param width Requested width.
- * @param height Requested height.
- * @param scale The scale.
  * @return The size, within min_image_size(scale) .. kMaxSide.
  */
 constexpr ImageSize clamp_image_size(int width, int height, double scale) {

@@ -24,31 +24,27 @@ enum class Font { Title, Label, Note };
 
 /** @brief Size of a text in pixels (logical extent, one line of the font high). */
 struct TextSize {
-    double width;  ///< Width.
-    double height; ///< Height.
+    double width;
+    double height;
 };
 
 /**
  * @brief Size of a text on one line.
- * @param font The font.
  * @param text UTF-8 text.
  * @param scale The plot's scale; the font's pixel size is multiplied by it.
- * @return The size.
  */
 TextSize measure(Font font, std::string_view text, double scale);
 
 /** @brief A text as shortened to fit. */
 struct Shortened {
     std::string text; ///< The text shown, with "…" where pango left characters out.
-    TextSize size;    ///< Its size.
+    TextSize size;
 };
 
 /**
  * @brief A text shortened in the middle by pango until it fits a width.
- * @param font The font.
  * @param text UTF-8 text.
  * @param room The width available, in pixels.
- * @param scale The plot's scale.
  * @return The text as shown; the whole text when it fits.
  */
 Shortened shorten_middle(Font font, std::string_view text, double room, double scale);
@@ -61,10 +57,8 @@ struct Wrapped {
 
 /**
  * @brief Size of a text wrapped at word boundaries to a width, lines centred.
- * @param font The font.
  * @param text UTF-8 text.
  * @param room The width lines are wrapped at.
- * @param scale The plot's scale.
  * @return The box of the wrapped lines.
  */
 Wrapped measure_wrapped(Font font, std::string_view text, double room, double scale);
@@ -72,30 +66,20 @@ Wrapped measure_wrapped(Font font, std::string_view text, double room, double sc
 /**
  * @brief Draws a text with its logical box's top-left corner at a point.
  * @param cr Target, with the colour set.
- * @param font The font.
  * @param text UTF-8 text.
- * @param left Left edge.
- * @param top Top edge.
- * @param scale The plot's scale.
  */
 void draw(cairo_t* cr, Font font, std::string_view text, double left, double top, double scale);
 
 /**
  * @brief Draws a text wrapped as measure_wrapped() did, into the box it returned.
  * @param cr Target, with the colour set.
- * @param font The font.
  * @param text UTF-8 text.
- * @param left The box's left edge.
- * @param top The box's top edge.
- * @param width The box's width.
- * @param scale The plot's scale.
  */
 void draw_wrapped(cairo_t* cr, Font font, std::string_view text, double left, double top, double width,
                   double scale);
 
 /**
  * @brief Loads the fonts and glyphs the plot uses at a scale.
- * @param scale The plot's scale.
  */
 void warm_up(double scale);
 

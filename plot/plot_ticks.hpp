@@ -51,7 +51,6 @@ inline constexpr int kFixedMaxPower = 6;
 
 /**
  * @brief The value of a step.
- * @param step The step.
  * @return mantissa × 10^exponent.
  */
 long double step_value(TickStep step);
@@ -66,15 +65,11 @@ std::optional<TickStep> step_at_least(long double least);
 
 /**
  * @brief The next coarser step: 1 → 2 → 5 → 10.
- * @param step A step.
- * @return The next one.
  */
 TickStep next_step(TickStep step);
 
 /**
  * @brief The next finer step: 5 → 2 → 1 → 0.5.
- * @param step A step.
- * @return The one before it.
  */
 TickStep previous_step(TickStep step);
 

@@ -22,7 +22,7 @@ constexpr long double kWidest = 2.0L * kLargest;
 
 /** @brief What one key does: a zoom about the centre, then a pan. */
 struct KeyAction {
-    PlotKey key;  ///< The key.
+    PlotKey key;
     double zoom;  ///< Zoom factor of both axes (1: none).
     double pan_x; ///< Shift of the x axis, as a share of its span.
     double pan_y; ///< Shift of the y axis, as a share of its span.
@@ -58,7 +58,6 @@ long double gap_at(long double magnitude) {
 /**
  * @brief The narrowest span doubles can draw around a place.
  * @param magnitude The largest absolute value on the axis.
- * @param pixels Pixels along the axis.
  */
 long double narrowest(long double magnitude, double pixels) {
     return kMinUlpsPerPixel * static_cast<long double>(std::max(pixels, 1.0)) * gap_at(magnitude);
@@ -66,7 +65,6 @@ long double narrowest(long double magnitude, double pixels) {
 
 /**
  * @brief An axis from long double ends, made drawable (see clamp_view).
- * @param pixels Pixels along the axis.
  */
 Range clamp_axis(long double lo, long double hi, double pixels) {
     if (hi < lo) std::swap(lo, hi);
@@ -95,7 +93,6 @@ Range clamp_axis(long double lo, long double hi, double pixels) {
  * @brief Zooms one axis about a value that keeps its place.
  * @param anchor The value that stays put.
  * @param factor Zoom factor, above 1 to zoom in.
- * @param pixels Pixels along the axis.
  */
 Range zoom_axis(const Range& r, long double anchor, double factor, double pixels) {
     const long double old_span = span(r);
@@ -109,7 +106,6 @@ Range zoom_axis(const Range& r, long double anchor, double factor, double pixels
 /**
  * @brief Shifts one axis by a share of its span.
  * @param share The shift; positive moves towards larger values.
- * @param pixels Pixels along the axis.
  * @return The new axis, stopped at the finite doubles.
  */
 Range shift_axis(const Range& r, long double share, double pixels) {

@@ -66,7 +66,6 @@ struct PixelRect {
     /**
      * @brief Whether a pixel position lies on the plot area (edges included).
      * @param p The position in image pixels.
-     * @return True when inside.
      */
     [[nodiscard]] bool contains(Point p) const {
         return p.x >= left && p.x <= right() && p.y >= top && p.y <= bottom();
@@ -98,13 +97,11 @@ enum class PlotKey {
 /**
  * @brief A value as the nearest finite double: beyond ±DBL_MAX it is ±DBL_MAX.
  * @param v The value, not a number only if the caller accepts one back.
- * @return The double.
  */
 double clamp_finite(long double v);
 
 /**
  * @brief The width of an axis, exact even where hi - lo overflows a double.
- * @param r The axis.
  * @return r.hi - r.lo in long double.
  */
 long double span(const Range& r);
@@ -114,7 +111,6 @@ long double span(const Range& r);
  * @details Exact to a small fraction of a pixel at any zoom; a point so far
  *          off the view that its pixel position exceeds a double comes back as
  *          an infinity (the renderer works in long double and clips first).
- * @param view The view.
  * @param area The plot area it is drawn in.
  * @param data The point in data units.
  * @return The point in image pixels.
@@ -123,7 +119,6 @@ Point to_pixel(const PlotView& view, const PixelRect& area, Point data);
 
 /**
  * @brief Data coordinates under a pixel position.
- * @param view The view.
  * @param area The plot area it is drawn in.
  * @param pixel The position in image pixels; outside the area it extrapolates.
  * @return The point in data units, clamped to the finite doubles.
@@ -137,8 +132,6 @@ Point to_data(const PlotView& view, const PixelRect& area, Point pixel);
  *          shifts one that sticks out beyond ±DBL_MAX back inside. Ends given
  *          in the wrong order are swapped.
  * @param view The wanted view; its ends must be finite.
- * @param area The plot area.
- * @return The view to show.
  */
 PlotView clamp_view(const PlotView& view, const PixelRect& area);
 
@@ -148,12 +141,9 @@ PlotView clamp_view(const PlotView& view, const PixelRect& area);
  *          doubles can draw, or wider than they can hold, the step stops at
  *          that limit (the point under the pointer still stays put as far as
  *          possible).
- * @param view The current view.
- * @param area The plot area.
  * @param pixel The fixed position, in image pixels (the pointer).
  * @param factor_x Zoom factor of the x axis, positive (1: unchanged).
  * @param factor_y Zoom factor of the y axis, positive (1: unchanged).
- * @return The new view.
  */
 PlotView zoom_about(const PlotView& view, const PixelRect& area, Point pixel, double factor_x, double factor_y);
 
@@ -161,21 +151,15 @@ PlotView zoom_about(const PlotView& view, const PixelRect& area, Point pixel, do
  * @brief Moves the content by a pixel delta, as a drag does.
  * @details The data point under the pointer follows the pointer; at the edge
  *          of the finite doubles the view stops.
- * @param view The current view.
- * @param area The plot area.
  * @param dx Pointer movement to the right, in pixels.
  * @param dy Pointer movement downwards, in pixels.
- * @return The new view.
  */
 PlotView pan_by(const PlotView& view, const PixelRect& area, double dx, double dy);
 
 /**
  * @brief The view of a rectangle dragged with the pointer (rubber band).
  * @details Corners outside the plot area count as on its edge.
- * @param view The current view.
- * @param area The plot area.
  * @param a One corner, in image pixels.
- * @param b The opposite corner.
  * @return The view of the rectangle, or std::nullopt when it is less than
  *         kMinBandPixels wide or high (a click or a wobble, not a zoom).
  */
@@ -183,10 +167,6 @@ std::optional<PlotView> zoom_to_rect(const PlotView& view, const PixelRect& area
 
 /**
  * @brief One keyboard step: zoom about the centre, or pan by a share of the view.
- * @param view The current view.
- * @param area The plot area.
- * @param key The key.
- * @return The new view.
  */
 PlotView key_step(const PlotView& view, const PixelRect& area, PlotKey key);
 

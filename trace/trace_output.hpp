@@ -229,7 +229,7 @@ private:
 
     int fd_;                          ///< the descriptor written
     int caller_fd_;                   ///< the descriptor given to the constructor
-    WriteMode mode_;                  ///< how fd_ is written
+    WriteMode mode_;
     std::size_t bound_;               ///< most bytes kept waiting
     int job_group_ = -1;              ///< this process's group when fd_ is its controlling terminal, else -1
     std::deque<std::string> chunks_;  ///< waiting bytes in order, one chunk per call that kept some

@@ -83,7 +83,7 @@ private:
     void hand_over();
 
     NonBlockingWriter& writer_;  ///< where whole lines go
-    std::string text_;           ///< collected text
+    std::string text_;
     std::size_t complete_ = 0;   ///< end of the last complete line in text_
 };
 
@@ -174,8 +174,8 @@ private:
     std::unique_ptr<NonBlockingWriter> err_;  ///< writer of descriptor 2, or none when shared
     LineStreambuf trace_buf_;                 ///< collects the trace
     LineStreambuf report_buf_;                ///< collects the reports
-    std::ostream trace_;                      ///< the trace stream
-    std::ostream report_;                     ///< the report stream
+    std::ostream trace_;
+    std::ostream report_;
 };
 
 }  // namespace calc

@@ -162,6 +162,18 @@ stderr_not_empty() { [ -s "$ERR" ]; }
 # Waits until standard output holds at least $1 lines.
 wait_for_lines() { wait_until "$1 lines of trace" line_count_at_least "$1"; }
 
+results_of_seven_at_least() { [ "$(grep -c '^RESULT:  7$' "$OUT")" -ge "$1" ]; }
+
+# Presses C, 7 and = and waits for that "=" to be traced. The program handles
+# presses in turn, so everything the presses before wrote is written then: only
+# after this may a test conclude that something did not happen. Leaves 7 in the display.
+wait_for_earlier_presses() {
+    local seen
+    seen=$(grep -c '^RESULT:  7$' "$OUT" || true)
+    press C 7 =
+    wait_until "the trace of a later press" results_of_seven_at_least $((seen + 1))
+}
+
 # Fails unless the lines of standard output from line $1 on are exactly the
 # remaining arguments.
 expect_lines_from() {

@@ -25,7 +25,7 @@ cairo_loaded() { grep -q 'libcairo\.so' "/proc/$CALC_PID/maps"; }
 start_calc
 BEFORE=$(titled_windows)
 press 2 + 3 =
-sleep 0.3
+wait_for_earlier_presses
 plot_library_loaded && fail "the plot windows were loaded before any formula in X"
 cairo_loaded && fail "cairo was loaded before any formula in X"
 
@@ -36,7 +36,7 @@ wait_until "a plot window" new_window_shown
 
 # An error dialog would also be a new window: the press must have written
 # neither a report nor the trace line of a formula that could not be read.
-sleep 0.5
+wait_for_earlier_presses
 [ -s "$ERR" ] && fail "standard error is not empty after Graph"
 grep -q '^Chyba ve výrazu: ' "$OUT" && fail "the formula X^2 was refused"
 

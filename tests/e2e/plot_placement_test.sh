@@ -55,6 +55,7 @@ for id in $(plot_ids | sort -n); do
     seen[$x,$y]=$n
 done
 [ "$n" -eq "$PLOTS" ] || fail "$n plot windows instead of $PLOTS"
+wait_for_earlier_presses
 [ -s "$ERR" ] && fail "standard error is not empty after Graph"
 
 close_and_expect_success

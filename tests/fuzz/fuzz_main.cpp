@@ -13,8 +13,6 @@
  * @brief Runs one input through the selected target.
  * @details A broken property or an unexpected exception is printed and ends
  *          the process, which libFuzzer records as a crash with the input.
- * @param data the input
- * @param size its length
  * @return 0, as libFuzzer requires
  */
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

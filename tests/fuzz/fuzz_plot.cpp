@@ -196,8 +196,6 @@ void fuzz_plot(const std::uint8_t* data, std::size_t size) {
  * @brief Runs one input.
  * @details A broken property or an unexpected exception is printed and ends
  *          the process, which libFuzzer records as a crash with the input.
- * @param data The input.
- * @param size Its length.
  * @return 0, as libFuzzer requires.
  */
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

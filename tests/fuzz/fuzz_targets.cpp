@@ -31,9 +31,9 @@ namespace {
 /** @brief A stream buffer that drops everything, so traces cost no memory. */
 class NullBuffer : public std::streambuf {
 protected:
-    /** @brief Accepts and drops one character. @param c the character @return c */
+    /** @brief Accepts and drops one character. */
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    /** @brief Accepts and drops a run. @param n its length @return n */
+    /** @brief Accepts and drops a run. */
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
@@ -49,7 +49,6 @@ constexpr std::array<std::string_view, 3> kMessages{kSyntaxErrorDisplay, kInvali
 
 /**
  * @brief Whether a shown text is a number as the display writes them.
- * @param text the display text
  * @return true for an optional "-", digits with at most one "." (at least one
  *         digit), and optionally e, a sign and digits
  */
@@ -77,7 +76,6 @@ void check_one_line(std::string_view message, const char* where) {
 
 /**
  * @brief One press of "=".
- * @param text the display text
  * @return the new display text, or nothing when the press failed as allowed
  * @exception FuzzFinding for a shown text that is neither a message nor a number
  */

@@ -29,7 +29,6 @@ public:
  *          EvaluationError is an allowed outcome (the window reports it). A
  *          shown result is pressed once more, as a user pressing "=" again would.
  * @param data display text bytes (any bytes, not necessarily UTF-8)
- * @param size number of bytes
  * @exception FuzzFinding when the press shows an empty text or one that is
  *            neither a message nor a number
  */
@@ -40,8 +39,6 @@ void fuzz_equals(const std::uint8_t* data, std::size_t size);
  * @details Rewrites and evaluates over the samples; must never throw. The
  *          formula read once for the press must agree with the same formula
  *          read afresh, in its failure or in every bit of every value.
- * @param data display text bytes
- * @param size number of bytes
  * @exception FuzzFinding when the outcome is neither a failure message nor one
  *            y value per sample, or when the formula read once and read afresh disagree
  */
@@ -52,8 +49,6 @@ void fuzz_graph(const std::uint8_t* data, std::size_t size);
  * @details The first 8 bytes are the double's bits (shorter inputs are padded
  *          with zeros). Checked against the C library's correctly rounded
  *          printf and strtod, independently of how the text form is made.
- * @param data the bytes
- * @param size number of bytes
  * @exception FuzzFinding when the text does not read back to the same bits, a
  *            shorter decimal would, the digits are not the nearest of their
  *            length, or the layout (positional or exponent) is wrong

@@ -4,6 +4,7 @@
  *        shows, the trace on standard output and the reports on standard error.
  */
 #include "controller_fixture.hpp"
+#include "equals.hpp"
 #include "plot_loader.hpp"
 #include "tcl_call.hpp"
 
@@ -41,17 +42,11 @@ TEST_F(ControllerTest, EqualsShowsTheResultOrAMessage) {
 }
 
 TEST_F(ControllerTest, EqualsWritesTheTraceOfEveryStage) {
+    // The engine's tests hold the lines themselves; here they must reach the stream whole.
+    std::ostringstream engine_trace;
+    calc::evaluate_equals("2+3", engine_trace);
     EXPECT_EQ(after("2+3", "="), "5");
-    EXPECT_EQ(take(trace),
-              "Expression:  2+3=\n"
-              "CREATED CALCULATOR\n"
-              "TOKENIZED\n"
-              "TOKENS:  2\n"
-              "TOKENS:  +\n"
-              "TOKENS:  3\n"
-              "TOKENS:  =\n"
-              "CONVERTED TO POSTFIX:  ['2', '3', '+', '=']\n"
-              "RESULT:  5.0\n");
+    EXPECT_EQ(take(trace), engine_trace.str());
 }
 
 TEST_F(ControllerTest, AFailedEvaluationIsReportedAndLeavesTheDisplay) {

@@ -38,7 +38,7 @@ struct HostileCase {
     std::string shown{};   ///< the display afterwards, for Outcome::Shows
 };
 
-/** @brief A text repeated. @param piece the text @param times how often @return the repetition */
+/** @brief A text repeated. */
 std::string repeat(const std::string& piece, std::size_t times) {
     std::string out;
     out.reserve(piece.size() * times);

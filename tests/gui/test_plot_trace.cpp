@@ -55,7 +55,7 @@ protected:
 
 /** @brief The number after a label in a read-out, and one unit of its last digit. */
 struct Shown {
-    double value = std::nan("");  ///< The number.
+    double value = std::nan("");
     double unit = 0;              ///< One in its last digit.
 };
 

@@ -312,7 +312,7 @@ struct DisplayLossCase {
     bool reader_returns;  ///< whether the trace's reader reads again when the display is gone
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const DisplayLossCase& c, std::ostream* os) {
     *os << c.name;
 }

@@ -41,7 +41,6 @@ inline std::vector<std::string> key_paths(Tcl_Interp* interp) {
 
 /**
  * @brief Paths of the top-level windows besides the main one (the plot windows).
- * @param interp the application's interpreter
  * @return their widget paths
  */
 inline std::vector<std::string> plot_windows(Tcl_Interp* interp) {

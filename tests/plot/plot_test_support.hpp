@@ -23,8 +23,6 @@ namespace calc::plot {
 
 /**
  * @brief Prints a view in test output with every digit, so two views that differ are told apart.
- * @param v The view.
- * @param os The stream.
  */
 inline void PrintTo(const PlotView& v, std::ostream* os) {
     *os << std::setprecision(17) << "x " << v.x.lo << " .. " << v.x.hi << ", y " << v.y.lo << " .. " << v.y.hi;
@@ -48,8 +46,6 @@ inline std::vector<double> graph_xs() { return calc::graph_samples(); }
 
 /**
  * @brief A function's values at the given abscissas.
- * @param f The function.
- * @param xs The abscissas.
  * @return f at each.
  */
 inline std::vector<double> values(const std::function<double(double)>& f, const std::vector<double>& xs) {
@@ -61,9 +57,7 @@ inline std::vector<double> values(const std::function<double(double)>& f, const 
 
 /**
  * @brief A plain function as the plot's batch function.
- * @param f The function.
  * @param calls When given, counts the calls.
- * @return The batch function.
  */
 inline calc::plot::PlotFunction batch(std::function<double(double)> f, int* calls = nullptr) {
     return [f = std::move(f), calls](std::span<const double> xs, std::span<double> ys) {
@@ -74,10 +68,8 @@ inline calc::plot::PlotFunction batch(std::function<double(double)> f, int* call
 
 /**
  * @brief The colour of one pixel of an image.
- * @param img The image.
  * @param x Column.
  * @param y Row.
- * @return Its colour.
  */
 inline calc::plot::Rgb pixel(const calc::plot::PlotImage& img, int x, int y) {
     const unsigned char* p = img.pixels + static_cast<std::ptrdiff_t>(y) * img.stride + 4 * x;
@@ -90,7 +82,6 @@ inline calc::plot::Rgb pixel(const calc::plot::PlotImage& img, int x, int y) {
  * @details Only the curve is green: grid, axes and text are grey, so a pixel
  *          whose green exceeds red and blue by half of what the curve colour
  *          does over the plot background is mostly curve.
- * @param c The pixel.
  * @return True for a curve pixel.
  */
 inline bool is_curve(calc::plot::Rgb c) {
@@ -104,7 +95,6 @@ inline bool is_curve(calc::plot::Rgb c) {
 /**
  * @brief Writes a render to $PLOT_PNG_DIR/<name>.png when that variable is set,
  *        so the pictures can be looked at.
- * @param renderer The renderer.
  * @param name File name without extension.
  */
 inline void save_png(const calc::plot::PlotRenderer& renderer, const std::string& name) {

@@ -34,7 +34,6 @@ constexpr PixelRect kArea{40, 55, 580, 335};
  * @brief The points of a formula in a view, with the curve found as the plot finds it.
  * @param formula The display text.
  * @param view The view; none for the first view from the Graph key's samples.
- * @return The points.
  */
 std::vector<PointOfInterest> points_of(const std::string& formula, const std::optional<PlotView>& view) {
     const calc::GraphOutcome graph = calc::prepare_graph(formula);
@@ -137,7 +136,6 @@ TEST(PlotPoints, ZerosTurnsAndInterceptOfEachFormula) {
 
 /**
  * @brief Pixels in a box around a position whose colour is near the rings' colour.
- * @param img The image.
  * @param at The centre, in image pixels.
  * @return Their count.
  */

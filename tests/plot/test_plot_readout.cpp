@@ -65,7 +65,6 @@ TEST(PlotReadout, ReadoutHasTheDigitsTheZoomResolves) {
  * @brief The number after a label in a read-out.
  * @param text The read-out.
  * @param label "x = " or "f(x) = ".
- * @return The number.
  */
 double number_after(const std::string& text, const std::string& label) {
     const auto at = text.find(label) + label.size();

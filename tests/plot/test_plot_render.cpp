@@ -10,6 +10,7 @@
 #include "plot_test_support.hpp"
 
 #include <cairo.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -48,9 +49,9 @@ constexpr int kTruthPoints = 64;
  * @brief A plot opened by the "Graph" key, moved to a view as a user would.
  */
 struct RenderCase {
-    std::string name;                                   ///< Test name.
+    std::string name;
     std::string formula;                                ///< As typed.
-    std::function<double(double)> f;                    ///< The formula.
+    std::function<double(double)> f;
     std::function<std::vector<double>(Range)> breaks;   ///< Where f breaks within an x range.
     std::function<void(PlotSession&)> navigate;         ///< What the user does after the first view.
 };
@@ -65,7 +66,6 @@ std::function<std::vector<double>(Range)> none() {
 
 /**
  * @brief Breaks at fixed places.
- * @param at The places.
  * @return Those inside a range.
  */
 std::function<std::vector<double>(Range)> at(std::vector<double> at) {
@@ -81,9 +81,6 @@ std::function<std::vector<double>(Range)> at(std::vector<double> at) {
 /**
  * @brief The rows (pixel y) the true curve covers over an x range, one
  *        interval per piece between breaks, clamped a little beyond the area.
- * @param c The case.
- * @param view The view.
- * @param area The plot area.
  * @param x0 Left end of the range (data).
  * @param x1 Right end.
  * @return The intervals (lowest row, highest row).
@@ -130,9 +127,6 @@ std::vector<std::pair<double, double>> truth_rows(const RenderCase& c, const Plo
 
 /**
  * @brief Checks that no two labels overlap and all lie on the image.
- * @param labels The labels.
- * @param width Image width.
- * @param height Image height.
  */
 void expect_labels_apart(const std::vector<LabelBox>& labels, int width, int height) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -147,10 +141,6 @@ void expect_labels_apart(const std::vector<LabelBox>& labels, int width, int hei
 /**
  * @brief A session as the "Graph" key opens it.
  * @param formula As typed.
- * @param f The formula.
- * @param width Image width.
- * @param height Image height.
- * @return The session.
  */
 PlotSession open_plot(const std::string& formula, const std::function<double(double)>& f,
                       int width = calc::plot::kDefaultWidth, int height = calc::plot::kDefaultHeight) {
@@ -160,8 +150,6 @@ PlotSession open_plot(const std::string& formula, const std::function<double(dou
 
 /**
  * @brief Prints a case by its name in test output.
- * @param c The case.
- * @param os The stream.
  */
 [[maybe_unused]] void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -207,9 +195,7 @@ TEST_P(CurvePixels, FollowTheFunctionAndBreakOnlyWhereItBreaks) {
 
 /**
  * @brief Zooms by a factor about the pixel of a data point, as wheel notches.
- * @param s The session.
  * @param at The data point.
- * @param factor The zoom factor.
  */
 void zoom_towards(PlotSession& s, Point at, double factor) {
     const Point pixel = calc::plot::to_pixel(s.view(), s.plot_area(), at);
@@ -302,25 +288,6 @@ TEST(PlotRender, DeepZoomWritesTheOffsetOnceAndShortLabels) {
     }
 }
 
-/**
- * @brief Whether text is well-formed UTF-8 (no character cut in two).
- * @param s The text.
- * @return True when valid.
- */
-bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
 TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
     std::string chain;
     for (int i = 0; i < 60; ++i) chain += "√(X+" + std::to_string(i) + ")*";
@@ -346,7 +313,7 @@ TEST(PlotRender, LongTitleIsShortenedInTheMiddle) {
         ASSERT_NE(title, labels.end());
         SCOPED_TRACE(title->text.substr(0, 80));
         EXPECT_LE(title->width, c.width - 20.0);
-        EXPECT_TRUE(valid_utf8(title->text));
+        EXPECT_TRUE(g_utf8_validate(title->text.data(), static_cast<gssize>(title->text.size()), nullptr));  // no character cut in two
         if (!c.shortened) {
             EXPECT_EQ(title->text, "f(x) = " + c.formula);
             continue;
@@ -401,7 +368,6 @@ TEST(PlotRender, TraceMarkerSitsOnTheCurveAtThePointersX) {
 
 /**
  * @brief The pixels of an image without the padding at the end of its rows.
- * @param img The image.
  * @return Its pixels, row after row.
  */
 std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
@@ -416,7 +382,6 @@ std::vector<std::uint32_t> rows(const calc::plot::PlotImage& img) {
 /**
  * @brief A frame, and optionally an overlay, painted by the public painting
  *        functions into an image surface of their own.
- * @param frame The frame.
  * @param curve Its curve.
  * @param points Its points of interest.
  * @param overlay The overlay, or none.
@@ -493,8 +458,6 @@ TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
 
 /**
  * @brief Curve pixels in the image column over an abscissa.
- * @param session The plot.
- * @param x The abscissa.
  * @return How many pixels of that column are curve.
  */
 int curve_thickness(const PlotSession& session, double x) {

@@ -16,7 +16,6 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -92,7 +91,6 @@ TEST(PlotSampling, EvaluatesInBatchesNeverPointByPoint) {
 /**
  * @brief Where a curve breaks: for each run of non-finite values, the
  *        abscissas of the finite points on either side.
- * @param c The curve.
  * @return The pairs (last x before, first x after).
  */
 std::vector<std::pair<double, double>> breaks(const Curve& c) {
@@ -148,7 +146,6 @@ TEST(PlotSampling, BreaksExactlyWherePolesAndJumpsAre) {
 /**
  * @brief Counts the joined segments of a curve that cross a jump of a step
  *        function: a vertical line drawn where the function has none.
- * @param c The curve.
  * @param step Which step an abscissa lies on.
  * @return The number of such segments.
  */
@@ -163,15 +160,19 @@ int false_joins(const Curve& c, const std::function<double(double)>& step) {
 TEST(PlotSampling, ASlowFormulaStopsAtTheTimeBudgetWithTheStepsRight) {
     // X//1 needs 65 calls to pin its 20 jumps down; at 4 ms a call that is far beyond the budget.
     constexpr auto kCallTime = std::chrono::milliseconds(4);
+    static std::chrono::steady_clock::time_point clock{};  // only the formula's calls move it
     int calls = 0;
     const calc::plot::PlotFunction slow = [&](std::span<const double> xs, std::span<double> ys) {
         ++calls;
-        std::this_thread::sleep_for(kCallTime);
+        clock += kCallTime;
         for (std::size_t i = 0; i < xs.size(); ++i) ys[i] = std::floor(xs[i]);
     };
-    const calc::plot::WorkBudget budget;
+    calc::plot::WorkBudget budget;
+    budget.time = std::chrono::milliseconds(50);
+    budget.now = [] { return clock; };
     const Curve curve = calc::plot::sample_view(slow, {{-10, 10}, {-11, 11}}, kArea, budget);
-    EXPECT_LE(calls, 2 + budget.time / kCallTime);
+    // The samples end at 4 ms; levels start at 4, 8, ..., 48 ms, and none at 52.
+    EXPECT_EQ(calls, 13);
     // Every jump is a break that holds its integer, and no line joins two steps.
     const auto found = breaks(curve);
     ASSERT_EQ(found.size(), 20U);

@@ -48,8 +48,8 @@ TEST(PlotTicks, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
 /// An axis, a step, and the labels and offset expected.
 struct LabelCase {
     const char* name;                 ///< What is shown.
-    Range axis;                       ///< The axis.
-    TickStep step;                    ///< The step.
+    Range axis;
+    TickStep step;
     std::vector<std::string> labels;  ///< Expected labels.
     std::string offset;               ///< Expected offset.
 };

@@ -33,8 +33,6 @@ const struct {
 
 /**
  * @brief A distance relative to an axis's width.
- * @param a One value.
- * @param b The other.
  * @param axis The axis whose width it is measured in.
  * @return |a - b| / width of the axis.
  */

@@ -13,7 +13,6 @@
 
 /**
  * @brief Expects a statement to throw the given exception type with exactly the given message.
- * @param statement the code to run
  * @param exception_type the type that must be thrown (caught by const reference)
  * @param expected_message the whole what() text
  */

@@ -11,8 +11,6 @@
 
 /**
  * @brief Sends WM_DELETE_WINDOW to a top-level window.
- * @param display the X connection
- * @param window the window to close
  */
 inline void request_close(Display* display, Window window) {
     XEvent event{};

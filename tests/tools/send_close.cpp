@@ -17,7 +17,6 @@ namespace {
 
 /**
  * @brief Finds a window by its title below a given window, depth first.
- * @param dpy display connection
  * @param win where to start
  * @param title the exact title
  * @return the window, or 0 when none has that title

@@ -42,7 +42,7 @@ struct ClosedCase {
     std::vector<int> fds;  ///< the ones closed
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const ClosedCase& c, std::ostream* os) {
     *os << c.name;
 }

@@ -32,9 +32,7 @@ constexpr const char* kProgram = "calc";
 
 /**
  * @brief Writes one key press's trace: numbered lines, then the end of the press.
- * @param out the streams
  * @param first number of the first line
- * @param lines how many
  */
 void press(StandardOutput& out, int first, int lines = kPressLines) {
     for (int n = first; n < first + lines; ++n) out.trace() << numbered_line(n);
@@ -126,7 +124,7 @@ struct FailureCase {
     int error;                            ///< the errno the writes fail with
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -186,7 +184,7 @@ struct SinkCase {
     int open_flags;     ///< flags of the shell's redirection; 0 for /dev/null
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const SinkCase& c, std::ostream* os) {
     *os << c.name;
 }

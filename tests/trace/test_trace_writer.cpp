@@ -77,7 +77,6 @@ void open_pty(Fd& master, Fd& slave) {
 
 /**
  * @brief Opens a descriptor of a kind.
- * @param kind the kind
  * @return the descriptor and, where there is one, its reading side
  */
 Endpoint open_endpoint(Kind kind) {
@@ -132,7 +131,7 @@ struct KindCase {
     bool delivered;     ///< whether a reader gets the lines
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const KindCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -229,7 +228,7 @@ struct BoundCase {
     int lines_delivered;   ///< lines 0.. that arrive; the rest of the ten are dropped
 };
 
-/** @brief Prints a case by its name in test failures. @param c the case @param os the stream */
+/** @brief Prints a case by its name in test failures. */
 void PrintTo(const BoundCase& c, std::ostream* os) {
     *os << c.name;
 }

@@ -53,7 +53,6 @@ private:
 
 /**
  * @brief Sets or clears O_NONBLOCK on a descriptor the test owns.
- * @param fd the descriptor
  * @param on whether reads and writes should stop waiting
  */
 inline void set_nonblocking(int fd, bool on) {
@@ -61,7 +60,7 @@ inline void set_nonblocking(int fd, bool on) {
     ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
-/** @brief Whether a descriptor's description is non-blocking. @param fd the descriptor @return O_NONBLOCK is set */
+/** @brief Whether a descriptor's description is non-blocking. */
 inline bool is_nonblocking(int fd) {
     return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
 }
@@ -87,7 +86,6 @@ struct Pipe {
 
 /**
  * @brief Reads everything a non-blocking descriptor has now.
- * @param fd the descriptor
  * @return the bytes; empty when there are none (or at end of file)
  */
 inline std::string read_available(int fd) {
@@ -132,8 +130,6 @@ std::string pump(const calc::NonBlockingWriter& writer, int read_fd, std::size_t
 
 /**
  * @brief Reads a file from its start.
- * @param path the file
- * @return its content
  */
 inline std::string file_content(const std::string& path) {
     std::string out;
@@ -154,9 +150,7 @@ constexpr int kPressLines = 12;
 
 /**
  * @brief The numbered line n: "line 000042 " padded with a letter to a width.
- * @param n its number
  * @param width its size with the '\n'
- * @return the line
  */
 inline std::string numbered_line(int n, std::size_t width = kLineWidth) {
     char head[16];
@@ -168,8 +162,6 @@ inline std::string numbered_line(int n, std::size_t width = kLineWidth) {
 
 /**
  * @brief Splits text into lines, each with its '\n'; a last piece without one is a line too.
- * @param text the text
- * @return the lines
  */
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -221,9 +213,7 @@ inline ::testing::AssertionResult same_text(const std::string& got, const std::s
 /**
  * @brief Numbered lines as one text.
  * @param first number of the first
- * @param count how many
  * @param width the lines' size
- * @return the text
  */
 inline std::string numbered_lines(int first, int count, std::size_t width = kLineWidth) {
     std::string text;

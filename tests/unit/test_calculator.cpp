@@ -38,8 +38,22 @@ TEST(Calculator, StartsWithZeroResultAndAFilledTable) {
     EXPECT_TRUE(calculator.postfix.empty());
     ASSERT_NE(calculator.result.integer(), nullptr);
     EXPECT_EQ(*calculator.result.integer(), 0);
-    PrecTable expected;
-    EXPECT_EQ(calculator.prec_table, fill_prec(expected));
+    constexpr Precedence G = Precedence::GREATER, L = Precedence::LOWER, E = Precedence::EQUAL, N = Precedence::NONE;
+    const PrecTable expected{{
+        //  +  -  *  /  (  )  $  x  !  ^  √   arriving; each row: the operator on top of the stack
+        {{G, G, L, L, L, G, G, L, N, L, L}},  // +
+        {{G, G, L, L, L, G, G, L, N, L, L}},  // -
+        {{G, G, G, G, L, G, G, L, N, L, L}},  // *
+        {{G, G, G, G, L, G, G, L, N, L, L}},  // /
+        {{L, L, L, L, L, E, N, L, N, N, N}},  // (
+        {{G, G, G, G, N, G, G, N, L, L, L}},  // )
+        {{L, L, L, L, L, N, N, L, N, N, N}},  // $
+        {{G, G, G, G, N, G, G, N, L, L, L}},  // operand
+        {{G, G, G, G, N, G, G, N, G, G, G}},  // !
+        {{G, G, G, G, L, G, G, L, N, L, N}},  // ^
+        {{G, G, G, G, L, G, G, L, N, N, N}},  // √
+    }};
+    EXPECT_EQ(calculator.prec_table, expected);
 }
 
 TEST(Calculator, OperandsAndOperators) {

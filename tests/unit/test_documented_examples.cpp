@@ -65,7 +65,6 @@ std::vector<std::string> read_lines(const fs::path& relative) {
  * @details Only the escapes the table needs are known; any other backslash is a
  *          failure, so an escape added later cannot be misread as display text.
  * @param cell the cell's source text
- * @return the text
  */
 std::string unescape_roff(std::string_view cell) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kEscapes{{
@@ -114,7 +113,6 @@ std::vector<std::string> split(std::string_view row, char separator) {
 
 /**
  * @brief A row from its three cells.
- * @param cells the cells
  * @param source the row, for the failure message
  * @return the example; empty cells when the row has not three (a failure is recorded)
  */
@@ -153,7 +151,6 @@ std::vector<Example> manual_examples() {
 /**
  * @brief A README cell as the display shows it: spaces and code quotes removed.
  * @param cell the cell's Markdown
- * @return the text
  */
 std::string unquote_markdown(std::string_view cell) {
     while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);

@@ -8,6 +8,7 @@
 #include "equals.hpp"
 #include "failure_text.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,11 @@
 namespace calc {
 namespace {
 
-/**
- * @brief Number of UTF-8 characters in a text (√ and … count one each).
- * @param text UTF-8 text
- * @return the count
- */
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
+/** @brief Number of characters in a text, counted as the engine counts them. */
+std::size_t characters(const std::string& line) { return text::char_starts(line).size(); }
 
 /**
  * @brief The failure a press of "=" raises.
- * @param display the display text
  * @return the failure, or nothing when the press succeeds (the caller then fails)
  */
 std::optional<EvaluationError> failure_of(const std::string& display) {

@@ -27,8 +27,6 @@ const fs::path kFuzzDir = CALC_FUZZ_DIR;
 
 /**
  * @brief Reads one input file whole.
- * @param path the file
- * @return its bytes
  */
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +35,6 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
 
 /**
  * @brief Runs every input of one directory through a target body.
- * @param target the target
  * @param dir the directory; files whose names start with "." are not inputs
  * @return how many inputs were run
  */

@@ -140,7 +140,8 @@ TEST(DecimalLimit, FourThousandThreeHundredDigitsBothWays) {
     const std::string most(4300, '9');
     EXPECT_EQ(parse_integer(most), pow10(4300) - 1);
     EXPECT_EQ(parse_integer("-" + most), 1 - pow10(4300));   // the sign is not counted
-    EXPECT_THROW(parse_integer(most + "9"), EvaluationError);
+    EXPECT_THROW_MSG(parse_integer(most + "9"), EvaluationError,
+                     "Error: An integer of more than 4300 digits cannot be read.");
     EXPECT_THROW(parse_integer("0" + most), EvaluationError);  // leading zeros are
     EXPECT_EQ(parse_integer("007"), 7);
     EXPECT_EQ(parse_integer("+5"), 5);
@@ -148,7 +149,8 @@ TEST(DecimalLimit, FourThousandThreeHundredDigitsBothWays) {
 
     EXPECT_EQ(integer_text(pow10(4300) - 1), most);
     EXPECT_EQ(integer_text(1 - pow10(4300)), "-" + most);
-    EXPECT_THROW(integer_text(pow10(4300)), EvaluationError);
+    EXPECT_THROW_MSG(integer_text(pow10(4300)), EvaluationError,
+                     "Error: An integer of more than 4300 digits cannot be written.");
     EXPECT_THROW(integer_text(pow2(100000)), EvaluationError);
     EXPECT_EQ(integer_text(BigInt(0)), "0");
 }

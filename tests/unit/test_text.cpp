@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace calc::text {
 namespace {
@@ -34,6 +35,30 @@ TEST(Text, OneValidityRuleForEveryCharacter) {
     for (const Case& c : cases) EXPECT_EQ(char_length(c.bytes, 0), c.length) << testing::PrintToString(c.bytes);
 }
 
+TEST(Text, AStrayByteIsOneCharacterOfItsOwn) {
+    /** @brief A text, where its characters start, and what removing the last one (the ⌫ key) leaves. */
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> starts;
+        std::string without_last;
+    };
+    const Case cases[] = {
+        {"2+3", {0, 1, 2}, "2+"},
+        {"3\u221A27", {0, 1, 4, 5}, "3\u221A2"},
+        {"1\U0001D11E", {0, 1}, "1"},                    // four bytes, one character
+        {"1\U0001D11E\x80", {0, 1, 5}, "1\U0001D11E"},  // a stray continuation byte goes alone
+        {"\xC3\xA9\x80\x80", {0, 2, 3}, "\xC3\xA9\x80"},
+        {"1\xF0\x9D\x84", {0, 1, 2, 3}, "1\xF0\x9D"},  // a four-byte character cut short
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const std::vector<std::size_t> starts = char_starts(c.text);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(c.text.substr(0, starts.empty() ? 0 : starts.back()), c.without_last);
+    }
+}
+
 TEST(Text, EscapingKeepsEveryLineOneLineAndEveryCharacterWhole) {
     /** @brief A text and its one-line form. */
     struct Case {
@@ -51,6 +76,16 @@ TEST(Text, EscapingKeepsEveryLineOneLineAndEveryCharacterWhole) {
     for (const Case& c : cases) EXPECT_EQ(escape_line(c.text), c.line) << testing::PrintToString(c.text);
     EXPECT_EQ(quote_char("2\u221A", 1), "\u221A");
     EXPECT_EQ(quote_char("2\x1B", 1), "\\x1B");
+}
+
+TEST(Text, OnlyTheFormIsScannedForPlaceholders) {
+    const auto fill = [](std::string_view form) {
+        return fill_in(form, {{"{}", "{op}"}, {"{op}", "+"}, {"{next}", "X"}});
+    };
+    EXPECT_EQ(fill("'{op}' to {}."), "'+' to {op}.");  // a value holding a mark is copied as it is
+    EXPECT_EQ(fill("{}{next}{op}"), "{op}X+");
+    EXPECT_EQ(fill("{x} {op"), "{x} {op");               // braces that start no mark stay
+    EXPECT_EQ(fill(""), "");
 }
 
 }  // namespace
