@@ -674,12 +674,16 @@ void CompiledFormula::enclose(std::span<const interval::Interval> xs, std::span<
     // One batch of twice the rows: each interval, then its midpoint for the mean value form.
     // The midpoints are taken before the rounding turns upward.
     const std::size_t rows = 2 * n;
-    std::vector<interval::Interval> at(rows);
+    // Kept from call to call: a batch of a wide plot's columns takes a few hundred
+    // kilobytes, which the allocator would give back to the system and fault in again.
+    thread_local std::vector<interval::Interval> at;
+    thread_local std::vector<Enclosure> stack;
+    at.resize(rows);
+    stack.resize(stack_depth_ * rows);
     for (std::size_t i = 0; i < n; ++i) {
         at[i] = xs[i];
         at[n + i] = interval::Interval::point(interval::midpoint(xs[i]));
     }
-    std::vector<Enclosure> stack(stack_depth_ * rows);
     const auto slot = [&](std::size_t index) { return std::span<Enclosure>(stack).subspan(index * rows, rows); };
     std::size_t top = 0;  // values on the stack
     // Nothing below computes with doubles itself while the rounding is upward.
