@@ -101,16 +101,20 @@ struct Enclosure {
 
     /** @brief The variable itself over x: slope 1; defined nowhere when x is empty. */
     static constexpr Enclosure variable(const Interval& x) {
-        if (x.is_empty() || x.lo == Interval::entire().hi || x.hi == Interval::entire().lo) return nowhere();
+        if (x.is_empty() || x.lo > kMax || x.hi < -kMax) return nowhere();  // no real in [inf, inf]
         return {x, Interval::point(1.0), Defined::Everywhere, true};
     }
     /** @brief A constant: slope 0; defined nowhere when c is not a finite number. */
     static constexpr Enclosure constant(double c) {
-        if (!(Interval::entire().lo < c && c < Interval::entire().hi)) return nowhere();
+        if (!is_finite(c)) return nowhere();
         return {Interval::point(c), Interval::point(0.0), Defined::Everywhere, true};
     }
     /** @brief A function with no value anywhere in the interval. */
     static constexpr Enclosure nowhere() { return {Interval::empty(), Interval::empty(), Defined::Nowhere, false}; }
+
+private:
+    static constexpr double kMax = std::numeric_limits<double>::max();
+    static constexpr bool is_finite(double v) { return -kMax <= v && v <= kMax; }
 };
 
 /**

@@ -277,6 +277,8 @@ TEST(IntervalArithmetic, DefinednessAndContinuityCombine) {
     EXPECT_EQ(Enclosure::constant(std::numeric_limits<double>::quiet_NaN()).defined, Defined::Nowhere);
     EXPECT_EQ(Enclosure::constant(kInf).defined, Defined::Nowhere);
     EXPECT_EQ(Enclosure::variable(Interval::empty()).defined, Defined::Nowhere);
+    EXPECT_EQ(Enclosure::variable({kInf, kInf}).defined, Defined::Nowhere);
+    EXPECT_EQ(Enclosure::variable(Interval::entire()).defined, Defined::Everywhere);
 }
 
 TEST(IntervalArithmetic, TheRoundingModeIsRestoredAfterEveryScope) {
