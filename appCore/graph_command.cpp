@@ -153,6 +153,9 @@ GraphOutcome prepare_graph(const std::string& expression) {
         outcome.ys.resize(outcome.xs.size());
         (*formula)(outcome.xs, outcome.ys);
         outcome.curve = [formula](std::span<const double> at, std::span<double> ys) { (*formula)(at, ys); };
+        outcome.enclosure = [formula](std::span<const interval::Interval> at, std::span<interval::Enclosure> out) {
+            formula->enclose(at, out);
+        };
     } catch (const EvaluationError& error) {
         outcome = {};
         // The message may quote the display: it becomes one line of the trace.

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "interval.hpp"
 #include "numeric.hpp"
 
 #include <cstddef>
@@ -91,6 +92,8 @@ struct GraphOutcome {
     std::vector<double> ys;
     /** @brief The formula, read once, for values at other x; empty on failure. */
     CurveFunction curve;
+    /** @brief The same formula over intervals of x (CompiledFormula::enclose); empty on failure. */
+    interval::EnclosureFunction enclosure;
     /** @brief Set when the formula could not be read or has no value. */
     std::optional<GraphFailure> failure;
 };

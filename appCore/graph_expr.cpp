@@ -329,7 +329,47 @@ private:
 /** @brief A value that depends on x inside a program: it lives on the program's stack. */
 struct OnStack {};
 
+using interval::Arithmetic;
+using interval::Enclosure;
+
+/** @brief A function of the language: its value at a double, and its enclosure over an interval. */
+struct LanguageFunction {
+    GraphFunction function;
+    Enclosure (*enclose)(const Arithmetic&, const Enclosure&);
+};
+
 double square_root(double value) { return std::sqrt(value); }
+
+/** @brief The functions a formula may call. */
+constexpr std::array<LanguageFunction, 1> kFunctions = {{
+    {{"sqrt", square_root}, [](const Arithmetic& m, const Enclosure& a) { return m.sqrt(a); }},
+}};
+
+/** @brief The enclosure of the function a step applies; nothing is known of one outside the language. */
+Enclosure (*enclosure_of(double (*function)(double)))(const Arithmetic&, const Enclosure&) {
+    for (const LanguageFunction& entry : kFunctions) {
+        if (entry.function.apply == function) return entry.enclose;
+    }
+    return [](const Arithmetic&, const Enclosure& a) {
+        if (a.defined == interval::Defined::Nowhere) return a;
+        return Enclosure{interval::Interval::entire(), interval::Interval::entire(), interval::Defined::Unproven, false};
+    };
+}
+
+/** @brief A binary operator over enclosures. */
+using EnclosureOp = Enclosure (*)(const Arithmetic&, const Enclosure&, const Enclosure&);
+
+/** @brief The binary operators over enclosures, indexed by BinaryOp. */
+constexpr std::array<EnclosureOp, 6> kEnclosureOps = {
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.add(a, b); },
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.sub(a, b); },
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.mul(a, b); },
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.div(a, b); },
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.floor_div(a, b); },
+    [](const Arithmetic& m, const Enclosure& a, const Enclosure& b) { return m.pow(a, b); },
+};
+
+EnclosureOp enclosure_op(BinaryOp op) { return kEnclosureOps[static_cast<std::size_t>(op)]; }
 
 }  // namespace
 
@@ -345,7 +385,9 @@ public:
 
     Term<Varying> lookup(std::string_view name) {
         if (name == "X" || name == "x") return push({Step::Form::LoadX});
-        if (name == "sqrt") return GraphFunction{"sqrt", square_root};
+        for (const LanguageFunction& entry : kFunctions) {
+            if (entry.function.name == name) return entry.function;
+        }
         throw EvaluationError(Failure::UndefinedName, {.text = std::string(name)});
     }
     Varying both(BinaryOp op, Varying, Varying) { return pop_into({Step::Form::Both, op}); }
@@ -615,6 +657,73 @@ void CompiledFormula::operator()(std::span<const double> xs, std::span<double> y
         }
         }
     }
+}
+
+}  // namespace calc
+
+namespace calc {
+
+void CompiledFormula::enclose(std::span<const interval::Interval> xs, std::span<Enclosure> out) const {
+    const std::size_t n = xs.size();
+    if (steps_.empty()) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = xs[i].is_empty() ? Enclosure::nowhere() : Enclosure::constant(constant_);
+        return;
+    }
+    // One batch of twice the rows: each interval, then its midpoint for the mean value form.
+    // The midpoints are taken before the rounding turns upward.
+    const std::size_t rows = 2 * n;
+    // Kept from call to call: a batch of a wide plot's columns takes a few hundred
+    // kilobytes, which the allocator would give back to the system and fault in again.
+    thread_local std::vector<interval::Interval> at;
+    thread_local std::vector<Enclosure> stack;
+    at.resize(rows);
+    stack.resize(stack_depth_ * rows);
+    for (std::size_t i = 0; i < n; ++i) {
+        at[i] = xs[i];
+        at[n + i] = interval::Interval::point(interval::midpoint(xs[i]));
+    }
+    const auto slot = [&](std::size_t index) { return std::span<Enclosure>(stack).subspan(index * rows, rows); };
+    std::size_t top = 0;  // values on the stack
+    // Nothing below computes with doubles itself while the rounding is upward.
+    const Arithmetic arithmetic;
+    for (const Step& step : steps_) {
+        switch (step.form) {
+        case Step::Form::LoadX: {
+            const std::span<Enclosure> values = slot(top++);
+            for (std::size_t i = 0; i < rows; ++i) values[i] = Enclosure::variable(at[i]);
+            break;
+        }
+        case Step::Form::Negate:
+            for (Enclosure& value : slot(top - 1)) value = arithmetic.negate(value);
+            break;
+        case Step::Form::Apply: {
+            const auto function = enclosure_of(step.function);
+            for (Enclosure& value : slot(top - 1)) value = function(arithmetic, value);
+            break;
+        }
+        case Step::Form::Both: {
+            const std::span<Enclosure> left = slot(top - 2);
+            const std::span<Enclosure> right = slot(--top);
+            const EnclosureOp op = enclosure_op(step.op);
+            for (std::size_t i = 0; i < rows; ++i) left[i] = op(arithmetic, left[i], right[i]);
+            break;
+        }
+        case Step::Form::ConstantLeft: {
+            const Enclosure constant = Enclosure::constant(step.constant);
+            const EnclosureOp op = enclosure_op(step.op);
+            for (Enclosure& value : slot(top - 1)) value = op(arithmetic, constant, value);
+            break;
+        }
+        case Step::Form::ConstantRight: {
+            const Enclosure constant = Enclosure::constant(step.constant);
+            const EnclosureOp op = enclosure_op(step.op);
+            for (Enclosure& value : slot(top - 1)) value = op(arithmetic, value, constant);
+            break;
+        }
+        }
+    }
+    const std::span<const Enclosure> result = slot(0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = arithmetic.centered(result[i], xs[i], at[n + i].lo, result[n + i]);
 }
 
 }  // namespace calc

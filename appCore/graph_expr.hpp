@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "interval.hpp"
 #include "numeric.hpp"
 
 #include <cstddef>
@@ -96,6 +97,21 @@ public:
      */
     void operator()(std::span<const double> xs, std::span<double> ys) const;
 
+    /**
+     * @brief The formula over each interval of x, with its slope and where it is defined.
+     * @details Runs the same program over intervals with outward rounding, so
+     *          out[i].value holds the exact value of the formula (its constants
+     *          taken as the doubles they were folded to) at every real x of
+     *          xs[i] where it has one: "//" is the floor of the quotient, "**"
+     *          the real-valued power (a negative base takes whole exponents
+     *          only, 0 no negative one), and a division by zero has no value.
+     *          Where the formula is continuous with a bounded slope the value
+     *          is also tightened by the mean value form about the midpoint.
+     * @param xs the intervals of x
+     * @param out receives the enclosure over xs[i] at i; the same length as xs
+     */
+    void enclose(std::span<const interval::Interval> xs, std::span<interval::Enclosure> out) const;
+
     /** @return whether the formula does not depend on x */
     bool is_constant() const { return steps_.empty(); }
 
@@ -118,6 +134,12 @@ public:
         double constant = 0.0;                 ///< the constant operand, computed when the formula was read
         double (*function)(double) = nullptr;  ///< the function of Apply
     };
+
+    /** @return the program, in the order it runs; empty for a formula without x */
+    std::span<const Step> steps() const { return steps_; }
+
+    /** @return the value of a formula without x */
+    double constant() const { return constant_; }
 
 private:
     friend class ProgramBuilder;

@@ -255,6 +255,27 @@ void check_compiled_agrees(const std::string& text, const GraphOutcome& outcome)
     }
 }
 
+/**
+ * @brief The formula over intervals keeps an enclosure's form: over each gap between
+ *        samples, each odd x alone, and all doubles at once.
+ * @exception FuzzFinding for a bound that is not-a-number, a value empty though
+ *            defined somewhere (or the reverse), or continuity claimed where it is not defined
+ */
+void check_enclosures_well_formed(const GraphOutcome& outcome) {
+    std::vector<interval::Interval> xs = {interval::Interval::entire()};
+    for (std::size_t k = 0; k + 1 < outcome.xs.size(); ++k) xs.push_back({outcome.xs[k], outcome.xs[k + 1]});
+    for (double x : kOddXs) xs.push_back(interval::Interval::point(x));
+    std::vector<interval::Enclosure> out(xs.size());
+    outcome.enclosure(xs, out);
+    for (const interval::Enclosure& e : out) {
+        const bool nan = std::isnan(e.value.lo) || std::isnan(e.value.hi) || std::isnan(e.slope.lo) || std::isnan(e.slope.hi);
+        if (nan || e.value.is_empty() != (e.defined == interval::Defined::Nowhere) ||
+            (e.continuous && e.defined != interval::Defined::Everywhere)) {
+            throw FuzzFinding("Graph: an enclosure out of form");
+        }
+    }
+}
+
 }  // namespace
 
 void fuzz_equals(const std::uint8_t* data, std::size_t size) {
@@ -276,6 +297,7 @@ void fuzz_graph(const std::uint8_t* data, std::size_t size) {
         throw FuzzFinding("Graph: " + std::to_string(outcome.ys.size()) + " values for " +
                           std::to_string(outcome.xs.size()) + " samples");
     }
+    check_enclosures_well_formed(outcome);
 }
 
 void fuzz_double_text(const std::uint8_t* data, std::size_t size) {

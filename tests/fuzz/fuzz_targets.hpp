@@ -38,9 +38,11 @@ void fuzz_equals(const std::uint8_t* data, std::size_t size);
  * @brief The "Graph" press on any display text, without the plot window.
  * @details Rewrites and evaluates over the samples; must never throw. The
  *          formula read once for the press must agree with the same formula
- *          read afresh, in its failure or in every bit of every value.
+ *          read afresh, in its failure or in every bit of every value, and its
+ *          enclosures over intervals must keep their form.
  * @exception FuzzFinding when the outcome is neither a failure message nor one
- *            y value per sample, or when the formula read once and read afresh disagree
+ *            y value per sample, when the formula read once and read afresh
+ *            disagree, or when an enclosure is out of form
  */
 void fuzz_graph(const std::uint8_t* data, std::size_t size);
 

@@ -85,6 +85,12 @@ TEST(GraphCommand, PreparesTheCurve) {
         ASSERT_EQ(outcome.ys.size(), kGraphSampleCount);
         EXPECT_DOUBLE_EQ(outcome.ys.front(), c.first);
         EXPECT_DOUBLE_EQ(outcome.ys.back(), c.last);
+        // The same formula over intervals: the ends of the range lie in its enclosure over all of it.
+        ASSERT_TRUE(outcome.enclosure);
+        const std::vector<interval::Interval> range = {{kGraphRangeStart, kGraphRangeEnd}};
+        std::vector<interval::Enclosure> over(1);
+        outcome.enclosure(range, over);
+        EXPECT_TRUE(over[0].value.contains(c.first) && over[0].value.contains(c.last));
     }
     // Negative radicands are not drawn rather than refused.
     const GraphOutcome root = prepare_graph("√X");
@@ -107,6 +113,7 @@ TEST(GraphCommand, FailuresAreReportedNotThrown) {
         EXPECT_EQ(outcome.failure->message, outcome.failure->error.what());
         EXPECT_TRUE(outcome.xs.empty());
         EXPECT_TRUE(outcome.ys.empty());
+        EXPECT_FALSE(outcome.enclosure);
     }
 }
 
