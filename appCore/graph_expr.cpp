@@ -11,6 +11,7 @@
 #include "graph_expr.hpp"
 
 #include "math_lib.hpp"
+#include "operators.hpp"
 #include "text.hpp"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ std::vector<Token> lex(std::string_view text) {
             if (token.kind == TokenKind::End) {
                 std::string character = text::quote_char(text, pos);
                 // The rewrite leaves a root sign only where nothing it can take follows.
-                const Failure kind = character == "\u221A" ? Failure::RootLeftOver : Failure::CharacterNotAllowed;
+                const Failure kind = character == kRootSign ? Failure::RootLeftOver : Failure::CharacterNotAllowed;
                 throw EvaluationError(kind, {.text = std::move(character)});
             }
         }
