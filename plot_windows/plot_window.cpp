@@ -224,6 +224,32 @@ void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string
 }
 
 /**
+ * @brief While it lives, X errors about windows and drawables that have gone
+ *        are dropped instead of ending the program.
+ * @details Another client may destroy a plot window at any moment (a forced
+ *          close, a window manager's rule). Requests already made for it, by
+ *          the window's own drawing and by Tk alike (Tk unmaps the inside of a
+ *          toplevel whose frame went away), then fail with BadWindow or
+ *          BadDrawable, and Xlib's answer to an error nobody handles is to exit.
+ */
+class GoneWindowErrors {
+public:
+    /** @param display the plot windows' display */
+    explicit GoneWindowErrors(Display* display)
+        : handlers_{Tk_CreateErrorHandler(display, BadWindow, -1, -1, nullptr, nullptr),
+                    Tk_CreateErrorHandler(display, BadDrawable, -1, -1, nullptr, nullptr)} {}
+    /** @brief Requests made until now stay covered until their errors, if any, have come. */
+    ~GoneWindowErrors() {
+        for (Tk_ErrorHandler handler : handlers_) Tk_DeleteErrorHandler(handler);
+    }
+    GoneWindowErrors(const GoneWindowErrors&) = delete;
+    GoneWindowErrors& operator=(const GoneWindowErrors&) = delete;
+
+private:
+    std::array<Tk_ErrorHandler, 2> handlers_;
+};
+
+/**
  * @brief A number not used before for a window path in this process.
  */
 unsigned next_window_number() {
@@ -277,6 +303,7 @@ public:
      * @exception std::runtime_error when Tk or the X server fails
      */
     void build(const std::string& title) {
+        gone_window_errors_.emplace(Tk_Display(Tk_MainWindow(interp_)));
         Tcl_CreateObjCommand(interp_, command_.c_str(), window_command, this, nullptr);
         command_made_ = true;
         // Every option a resource could use to run a script, embed the window or
@@ -782,6 +809,8 @@ private:
     double scale_;                        ///< growth for the screen
     std::optional<plot::PlotSession> session_;  ///< the view, the curve and the frame, from show() on
     bool command_made_ = false;           ///< whether command_ exists
+    /** @brief Over every request made for the window, from build() until after the canvas is gone. */
+    std::optional<GoneWindowErrors> gone_window_errors_;
     int least_width_ = 0;                 ///< the window's least width (wm minsize)
     int least_height_ = 0;                ///< the window's least height
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
