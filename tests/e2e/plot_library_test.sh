@@ -20,14 +20,15 @@ library_name=$(basename "$LIBRARY")
 titled_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort -u; }
 new_window_shown() { [ -n "$(comm -13 <(printf '%s\n' "$BEFORE") <(titled_windows))" ]; }
 
-# Copies the program into a folder of its own whose lib/ (the first folder of
-# its run path) holds $1, or nothing when $1 is empty.
+# Copies the program into a folder of its own, laid out as the build is, whose
+# plot windows' folder (its run path) holds $1, or nothing when $1 is empty.
 install_copy() {
-    local dir="$WORK/copy-$RANDOM"
-    mkdir -p "$dir/lib"
-    cp "$CALC_BUILT" "$dir/"
-    [ -z "$1" ] || cp "$1" "$dir/lib/$library_name"
-    CALC="$dir/$(basename "$CALC_BUILT")"
+    local dir="$WORK/copy-$RANDOM" to_library
+    to_library=$(realpath --relative-to="$(dirname "$CALC_BUILT")" "$(dirname "$LIBRARY")")
+    mkdir -p "$dir/bin/$to_library"
+    cp "$CALC_BUILT" "$dir/bin/"
+    [ -z "$1" ] || cp "$1" "$dir/bin/$to_library/$library_name"
+    CALC="$dir/bin/$(basename "$CALC_BUILT")"
 }
 
 # Runs one case: $1 the library to put beside the program (or ""), $2 what the
