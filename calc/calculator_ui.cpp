@@ -164,32 +164,27 @@ private:
 };
 
 /**
- * @brief What the display's resource database (RESOURCE_MANAGER, set with
- *        xrdb) gives the main window's options, as "name: value" entries.
- * @return them, each quoted, ", " between them; empty when it gives none or has none
+ * @brief What a resource database gives the main window's options, as "name: value" entries.
+ * @param text the database, as the display holds it (RESOURCE_MANAGER, set with xrdb)
+ * @return them, each quoted, ", " between them; empty when it gives none
  */
-std::string main_window_resources() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return "";
+std::string main_window_resources(const char* text) {
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(text);
     std::string entries;
-    if (const char* text = XResourceManagerString(display)) {
-        XrmInitialize();
-        XrmDatabase database = XrmGetStringDatabase(text);
-        using Options = std::span<const tk::Option>;
-        for (const Options table : {Options(tk::kToplevelOptions), Options(tk::kToplevelCreationOptions)}) {
-            for (const tk::Option& o : table) {
-                const std::string name = std::string(theme::kProgramName) + "." + o.resource;
-                const std::string resource_class = std::string(theme::kWindowClass.data()) + "." + o.resource_class;
-                char* type = nullptr;
-                XrmValue value{};
-                if (XrmGetResource(database, name.c_str(), resource_class.c_str(), &type, &value) && value.addr) {
-                    entries += (entries.empty() ? "\"" : ", \"") + std::string(o.resource) + ": " + value.addr + "\"";
-                }
+    using Options = std::span<const tk::Option>;
+    for (const Options table : {Options(tk::kToplevelOptions), Options(tk::kToplevelCreationOptions)}) {
+        for (const tk::Option& o : table) {
+            const std::string name = std::string(theme::kProgramName) + "." + o.resource;
+            const std::string resource_class = std::string(theme::kWindowClass.data()) + "." + o.resource_class;
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, name.c_str(), resource_class.c_str(), &type, &value) && value.addr) {
+                entries += (entries.empty() ? "\"" : ", \"") + std::string(o.resource) + ": " + value.addr + "\"";
             }
         }
-        XrmDestroyDatabase(database);
     }
-    XCloseDisplay(display);
+    XrmDestroyDatabase(database);
     return entries;
 }
 
@@ -210,12 +205,18 @@ std::string main_window_resources() {
 Tcl_Interp* start_tk() {
     std::string failure;
     if (Tcl_Interp* in = try_start_tk(failure)) return in;
-    {
+    Display* display = XOpenDisplay(nullptr);
+    // Without a display no resource is to blame.
+    if (display == nullptr) throw std::runtime_error(failure);
+    const char* database = XResourceManagerString(display);
+    const bool own_database = database != nullptr;
+    const std::string entries = own_database ? main_window_resources(database) : "";
+    XCloseDisplay(display);
+    if (!own_database) {
         const HomeAside without_xdefaults;
         std::string again;
         if (Tcl_Interp* in = try_start_tk(again)) return in;
     }
-    const std::string entries = main_window_resources();
     if (entries.empty()) throw std::runtime_error(failure);
     throw std::runtime_error(failure + ": the display's X resources set the main window's " + entries +
                              "; correct or remove them (xrdb -query lists them, xrdb -remove clears them all) and "
