@@ -116,7 +116,7 @@ struct Registry {
     std::vector<XColor*> colours;                                 ///< the status line's colours, held
     std::vector<Tk_3DBorder> borders;                             ///< the status line's backgrounds, held
     bool widgets_held = false;                                    ///< whether the status line's are held
-    bool options_entered = false;                                 ///< whether the option database has the windows' options
+    bool options_entered = false;                                 ///< whether the database has their options
     Tk_Window main = nullptr;                                     ///< whose destruction lets them go
 
     /** @brief Gives back everything held. */
@@ -330,10 +330,9 @@ public:
         Tk_CreateEventHandler(area_win_, kAreaEvents, area_event, this);
 
         label_like("label", tk::kLabelOptions, readout_, kReadoutFont);
-        label_like("button", tk::kButtonOptions, reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center", "-command",
-                   word_list({"reset"}), "-default", "disabled", "-overrelief", "", "-repeatdelay", 0,
-                   "-repeatinterval", 0, "-background", kButtonColour, "-activebackground", kButtonPressedColour,
-                   "-padx", plot::scaled_pixels(kButtonPadX, scale_));
+        label_like("button", tk::kButtonOptions, reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center",
+                   "-command", word_list({"reset"}), "-background", kButtonColour, "-activebackground",
+                   kButtonPressedColour, "-padx", plot::scaled_pixels(kButtonPadX, scale_));
         hold_widget_resources(interp_, {readout_, reset_});
         tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
         tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",

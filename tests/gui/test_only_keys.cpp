@@ -301,17 +301,17 @@ TEST_F(ResourceDatabase, NoValueStopsEitherWindowOrChangesHowItLooks) {
 }
 
 TEST(TkOptions, EveryOptionTkLooksUpIsInTheTables) {
-    calc::test::TkSession tk;
-    Tcl_Interp* in = tk.interp();
-    std::vector<calc::tk::Option> toplevel(std::begin(calc::tk::kToplevelOptions), std::end(calc::tk::kToplevelOptions));
-    toplevel.insert(toplevel.end(), std::begin(calc::tk::kToplevelCreationOptions),
-                    std::end(calc::tk::kToplevelCreationOptions));
+    calc::test::TkSession session;
+    Tcl_Interp* in = session.interp();
+    namespace tk = calc::tk;
+    std::vector<tk::Option> toplevel(std::begin(tk::kToplevelOptions), std::end(tk::kToplevelOptions));
+    toplevel.insert(toplevel.end(), std::begin(tk::kToplevelCreationOptions), std::end(tk::kToplevelCreationOptions));
     const struct {
         const char* command;
-        std::span<const calc::tk::Option> table;
-    } classes[] = {{"label", calc::tk::kLabelOptions},
-                   {"button", calc::tk::kButtonOptions},
-                   {"entry", calc::tk::kEntryOptions},
+        std::span<const tk::Option> table;
+    } classes[] = {{"label", tk::kLabelOptions},
+                   {"button", tk::kButtonOptions},
+                   {"entry", tk::kEntryOptions},
                    {"toplevel", toplevel}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.command);
@@ -329,7 +329,7 @@ TEST(TkOptions, EveryOptionTkLooksUpIsInTheTables) {
             if (fields != 5) continue;  // an alias such as -bd
             ++looked_up;
             const std::string option = Tcl_GetString(field[0]);
-            const auto in_table = std::find_if(c.table.begin(), c.table.end(), [&](const calc::tk::Option& o) {
+            const auto in_table = std::find_if(c.table.begin(), c.table.end(), [&](const tk::Option& o) {
                 return o.option == option && o.resource == std::string(Tcl_GetString(field[1])) &&
                        o.resource_class == std::string(Tcl_GetString(field[2]));
             });

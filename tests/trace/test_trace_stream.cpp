@@ -263,7 +263,8 @@ TEST(StandardOutput, ReportsClosedAtStartAreLostAndTheLossIsSaidOnTheTrace) {
     out.report() << "Key \"=\" failed: boom" << std::endl;
     out.report() << "Key \"=\" failed: again" << std::endl;
     EXPECT_EQ(read_available(trace_pipe.read.get()),
-              numbered_lines(0, kPressLines) + "calc: error reports is being lost (closed at start): 1 line, 21 bytes so far\n");
+              numbered_lines(0, kPressLines) +
+                  "calc: error reports is being lost (closed at start): 1 line, 21 bytes so far\n");
 
     const calc::FinishResult result = out.finish();
     EXPECT_TRUE(result.lost());
