@@ -11,6 +11,8 @@
 #include "text.hpp"
 #include "tk_options.hpp"
 #include "theme.hpp"
+// After the plot headers (through plot_loader.hpp): Xlib's macros (Above, Below) would rename their words.
+#include "gone_window_errors.hpp"
 
 #include <X11/Xresource.h>
 #include <fontconfig/fontconfig.h>
@@ -428,6 +430,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
     root.reset(start_tk());
     Tcl_Interp* in = root.get();
+    gone_window_errors_ = std::make_unique<GoneWindowErrors>(Tk_Display(Tk_MainWindow(in)));
     for (const auto& [widget_class, options] : kWidgetClasses) tk::enter_in_database(in, widget_class, options);
     // Only the keys are input: another program on the display must not run code here.
     if (!kKeepSend) tcl::call(in, "rename", "send", "");

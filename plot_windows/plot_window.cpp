@@ -23,6 +23,8 @@
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
 #include "tk_options.hpp"
+// After the plot headers: Xlib's macros (Above, Below) would rename their words.
+#include "gone_window_errors.hpp"
 #include "x_canvas.hpp"
 
 #include <cairo.h>
@@ -224,32 +226,6 @@ void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string
     }
     Tcl_ResetResult(interp);
 }
-
-/**
- * @brief While it lives, X errors about windows and drawables that have gone
- *        are dropped instead of ending the program.
- * @details Another client may destroy a plot window at any moment (a forced
- *          close, a window manager's rule). Requests already made for it, by
- *          the window's own drawing and by Tk alike (Tk unmaps the inside of a
- *          toplevel whose frame went away), then fail with BadWindow or
- *          BadDrawable, and Xlib's answer to an error nobody handles is to exit.
- */
-class GoneWindowErrors {
-public:
-    /** @param display the plot windows' display */
-    explicit GoneWindowErrors(Display* display)
-        : handlers_{Tk_CreateErrorHandler(display, BadWindow, -1, -1, nullptr, nullptr),
-                    Tk_CreateErrorHandler(display, BadDrawable, -1, -1, nullptr, nullptr)} {}
-    /** @brief Requests made until now stay covered until their errors, if any, have come. */
-    ~GoneWindowErrors() {
-        for (Tk_ErrorHandler handler : handlers_) Tk_DeleteErrorHandler(handler);
-    }
-    GoneWindowErrors(const GoneWindowErrors&) = delete;
-    GoneWindowErrors& operator=(const GoneWindowErrors&) = delete;
-
-private:
-    std::array<Tk_ErrorHandler, 2> handlers_;
-};
 
 /**
  * @brief A number not used before for a window path in this process.
