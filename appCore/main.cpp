@@ -8,6 +8,8 @@
 #include "trace_startup.hpp"
 #include "trace_stream.hpp"
 
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -20,22 +22,26 @@
  *          what a slow reader cannot take yet waits in a bounded buffer that the
  *          event loop flushes. Returning from main (rather than leaving through
  *          Tk's own exit) lets every destructor run.
- * @return 0 when the window was closed and every trace line was written; 1 when
- *         Tk could not start, the display went away or trace output was lost
+ * @return 0 when the window was closed and every trace line and report was
+ *         written; 1 when Tk could not start, the display went away or output
+ *         was lost, a stream closed at start included
  */
 int main() {
     const std::string name(calc::theme::kProgramName);
+    calc::ClosedAtStart closed;
     try {
         // First of all: a closed descriptor 0-2 would otherwise be handed to Tk's
         // X connection, and the trace written into it.
-        calc::occupy_closed_standard_descriptors();
+        closed = calc::occupy_closed_standard_descriptors();
         calc::ignore_output_signals();
     } catch (const std::exception& e) {
         std::cerr << name << ": " << e.what() << std::endl;
         return 1;
     }
     calc::forget_script_locations();
-    calc::StandardOutput out(name);
+    // A stream closed at start takes nothing: what is meant for it is lost, and said on the other.
+    calc::StandardOutput out(name, closed.output ? calc::kClosedStream : STDOUT_FILENO,
+                             closed.error ? calc::kClosedStream : STDERR_FILENO);
     calc::OutputWatch watch([&out] { out.on_writable(); });
     out.set_watch([&watch](int fd, calc::Wake wake) {
         watch.watch(fd, wake == calc::Wake::Writable);

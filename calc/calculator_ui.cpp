@@ -9,16 +9,22 @@
 #include "plot_loader.hpp"
 #include "tcl_call.hpp"
 #include "text.hpp"
+#include "tk_options.hpp"
 #include "theme.hpp"
+// After the plot headers (through plot_loader.hpp): Xlib's macros (Above, Below) would rename their words.
+#include "gone_window_errors.hpp"
 
+#include <X11/Xresource.h>
 #include <fontconfig/fontconfig.h>
 #include <tk.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -86,63 +92,11 @@ constexpr FontSpec kBackspaceFont{"CalcBackspace", 18, theme::kSansFamily};
 constexpr FontSpec kMarkerFont{"CalcMore", kDisplayFontFloor, nullptr};
 constexpr std::array<FontSpec, 5> kFonts{kDisplayFont, kKeyFont, kMessageFont, kBackspaceFont, kMarkerFont};
 
-/**
- * @brief An option an X resource could use to run a script, to change what a
- *        widget shows or to embed it, with the value this window means.
- */
-struct ClosedOption {
-    const char* option;    ///< as a widget command takes it
-    const char* resource;  ///< its name in the option database
-    const char* value;
-};
-/** @brief Labels and buttons: no focus script, no image, no text but their own, never disabled. */
-constexpr ClosedOption kLabelClosed[] = {
-    {"-takefocus", "takeFocus", "0"}, {"-cursor", "cursor", ""}, {"-state", "state", "normal"},
-    {"-textvariable", "textVariable", ""}, {"-image", "image", ""}, {"-bitmap", "bitmap", ""},
-    {"-compound", "compound", "none"}, {"-underline", "underline", "-1"}, {"-wraplength", "wrapLength", "0"}};
-/** @brief Buttons besides: a held key presses once. */
-constexpr ClosedOption kButtonClosed[] = {{"-repeatdelay", "repeatDelay", "0"},
-                                          {"-repeatinterval", "repeatInterval", "0"}};
-/** @brief The display: Tk's own focus rule and cursor for an entry, every character shown as it is, no callbacks. */
-constexpr ClosedOption kEntryClosed[] = {
-    {"-takefocus", "takeFocus", ""}, {"-cursor", "cursor", "xterm"}, {"-show", "show", ""},
-    {"-validate", "validate", "none"}, {"-validatecommand", "validateCommand", ""},
-    {"-invalidcommand", "invalidCommand", ""}, {"-xscrollcommand", "xScrollCommand", ""}};
-using ClosedOptions = std::initializer_list<std::span<const ClosedOption>>;
-
-/** @brief The widget classes the window makes, with the options closed for each. */
+/** @brief The widget classes the calculator makes, with every option of each. */
 const struct {
     const char* widget_class;
-    std::span<const ClosedOption> options;
-} kClosedByClass[] = {{"Label", kLabelClosed}, {"Button", kLabelClosed}, {"Button", kButtonClosed}, {"Entry", kEntryClosed}};
-
-/** @brief The closed options as words of a widget command: every widget is created with them given. */
-tcl::Splice closed(ClosedOptions groups) {
-    Tcl_Obj* words = Tcl_NewListObj(0, nullptr);
-    for (const auto group : groups) {
-        for (const ClosedOption& o : group) {
-            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.option));
-            Tcl_ListObjAppendElement(nullptr, words, tcl::obj(o.value));
-        }
-    }
-    return {words};
-}
-
-/**
- * @brief Puts the closed options into the option database above anything a
- *        resource file or the display's database holds.
- * @details Tk reads the database before it applies a command's arguments, so
- *          a malformed entry there (a cursor that does not exist, say) would
- *          fail the creation even of a widget that gives the option itself.
- *          Those sources enter at userDefault priority; interactive is above it.
- */
-void close_option_database(Tcl_Interp* in) {
-    for (const auto& [widget_class, options] : kClosedByClass) {
-        for (const ClosedOption& o : options) {
-            tcl::call(in, "option", "add", std::string("*") + widget_class + "." + o.resource, o.value, "interactive");
-        }
-    }
-}
+    std::span<const tk::Option> options;
+} kWidgetClasses[] = {{"Label", tk::kLabelOptions}, {"Button", tk::kButtonOptions}, {"Entry", tk::kEntryOptions}};
 
 /**
  * @brief Words for Tk_Init that keep the main window off the option database.
@@ -154,6 +108,121 @@ void close_option_database(Tcl_Interp* in) {
 Tcl_Obj* main_window_arguments() {
     return tcl::list({tcl::obj("-use"), tcl::obj(""), tcl::obj("-visual"), tcl::obj("default"),
                       tcl::obj("-colormap"), tcl::obj("")});
+}
+
+/** @brief Why a start whose main window is a container cannot go on. */
+constexpr const char* kContainerFailure =
+    "the X resource database makes the main window a container for another program's window (a \"container\" "
+    "resource); the calculator cannot start in it";
+
+/**
+ * @brief A new interpreter with Tcl and Tk started and the main window made.
+ * @param failure set to why, when it cannot start
+ * @return the interpreter, or null
+ */
+Tcl_Interp* try_start_tk(std::string& failure) {
+    Tcl_Interp* in = Tcl_CreateInterp();
+    // The program's name gives the window its class and application name.
+    Tcl_SetVar2Ex(in, "argv0", nullptr, tcl::obj(theme::kProgramName), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(in, "argv", nullptr, main_window_arguments(), TCL_GLOBAL_ONLY);
+    if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {
+        failure = Tcl_GetStringResult(in);
+    } else if (tcl::call(in, ".", "cget", "-container") == "1") {
+        // Tk_Init takes no argument for this one, and it cannot change once the window exists.
+        failure = kContainerFailure;
+    } else {
+        return in;
+    }
+    Tcl_DeleteInterp(in);
+    return nullptr;
+}
+
+/**
+ * @brief Keeps HOME pointing where no file can be while it lives.
+ * @details Where the display holds no resource database of its own, Tk reads
+ *          ~/.Xdefaults instead; with HOME there, it reads nothing. The display
+ *          connection is Tk's, already open, so no X authority file is looked
+ *          for meanwhile; fontconfig, which also reads HOME, is started first.
+ */
+class HomeAside {
+public:
+    HomeAside() {
+        if (const char* home = std::getenv("HOME")) home_ = home;
+        FcInit();
+        ::setenv("HOME", "/dev/null", 1);
+    }
+    ~HomeAside() {
+        if (home_) {
+            ::setenv("HOME", home_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+    }
+    HomeAside(const HomeAside&) = delete;
+    HomeAside& operator=(const HomeAside&) = delete;
+
+private:
+    std::optional<std::string> home_;
+};
+
+/**
+ * @brief What a resource database gives the main window's options, as "name: value" entries.
+ * @param text the database, as the display holds it (RESOURCE_MANAGER, set with xrdb)
+ * @return them, each quoted, ", " between them; empty when it gives none
+ */
+std::string main_window_resources(const char* text) {
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(text);
+    std::string entries;
+    using Options = std::span<const tk::Option>;
+    for (const Options table : {Options(tk::kToplevelOptions), Options(tk::kToplevelCreationOptions)}) {
+        for (const tk::Option& o : table) {
+            const std::string name = std::string(theme::kProgramName) + "." + o.resource;
+            const std::string resource_class = std::string(theme::kWindowClass.data()) + "." + o.resource_class;
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, name.c_str(), resource_class.c_str(), &type, &value) && value.addr) {
+                entries += (entries.empty() ? "\"" : ", \"") + std::string(o.resource) + ": " + value.addr + "\"";
+            }
+        }
+    }
+    XrmDestroyDatabase(database);
+    return entries;
+}
+
+/**
+ * @brief Starts Tcl and Tk and makes the main window, whatever resource database the user has.
+ * @details Tk_Init reads the main window's options from the resource database
+ *          before the program can enter values of its own: one it cannot parse
+ *          (a bad background or cursor for every class) fails it, and so does
+ *          a "container" resource, which the program refuses. The program gives
+ *          the main window every option itself, so a start without the database
+ *          loses nothing: where the database comes from ~/.Xdefaults, a second
+ *          start leaves it out. The display's own database (RESOURCE_MANAGER)
+ *          cannot be left out; then the failure names what it gives the main
+ *          window and how to mend it.
+ * @return the interpreter
+ * @exception std::runtime_error when Tk cannot start (without a display, say)
+ */
+Tcl_Interp* start_tk() {
+    std::string failure;
+    if (Tcl_Interp* in = try_start_tk(failure)) return in;
+    Display* display = XOpenDisplay(nullptr);
+    // Without a display no resource is to blame.
+    if (display == nullptr) throw std::runtime_error(failure);
+    const char* database = XResourceManagerString(display);
+    const bool own_database = database != nullptr;
+    const std::string entries = own_database ? main_window_resources(database) : "";
+    XCloseDisplay(display);
+    if (!own_database) {
+        const HomeAside without_xdefaults;
+        std::string again;
+        if (Tcl_Interp* in = try_start_tk(again)) return in;
+    }
+    if (entries.empty()) throw std::runtime_error(failure);
+    throw std::runtime_error(failure + ": the display's X resources set the main window's " + entries +
+                             "; correct or remove them (xrdb -query lists them, xrdb -remove clears them all) and "
+                             "start the calculator again");
 }
 
 /**
@@ -350,20 +419,10 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     : backend(backend_ops), reports(report_stream) {
     static std::once_flag tcl_started;
     std::call_once(tcl_started, [] { Tcl_FindExecutable(nullptr); });
-    root.reset(Tcl_CreateInterp());
+    root.reset(start_tk());
     Tcl_Interp* in = root.get();
-    // The program's name gives the window its class and application name.
-    Tcl_SetVar2Ex(in, "argv0", nullptr, tcl::obj(theme::kProgramName), TCL_GLOBAL_ONLY);
-    Tcl_SetVar2Ex(in, "argv", nullptr, main_window_arguments(), TCL_GLOBAL_ONLY);
-    if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {
-        throw std::runtime_error(Tcl_GetStringResult(in));
-    }
-    // Tk_Init takes no argument for this one, and it cannot change once the window exists.
-    if (tcl::call(in, ".", "cget", "-container") == "1") {
-        throw std::runtime_error("the X resource database makes the main window a container for another "
-                                 "program's window (a \"container\" resource); the calculator cannot start in it");
-    }
-    close_option_database(in);
+    gone_window_errors_ = std::make_unique<GoneWindowErrors>(Tk_Display(Tk_MainWindow(in)));
+    for (const auto& [widget_class, options] : kWidgetClasses) tk::enter_in_database(in, widget_class, options);
     // Only the keys are input: another program on the display must not run code here.
     if (!kKeepSend) tcl::call(in, "rename", "send", "");
     double tk_scaling = 1.0;
@@ -372,7 +431,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "wm", "title", ".", kTitle);
     tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
-    tcl::call(in, ".", "configure", "-background", theme::kWindow, "-menu", "", "-takefocus", 0, "-cursor", "");
+    tcl::call(in, ".", "configure", tk::every_option(tk::kToplevelOptions, "-background", theme::kWindow));
     set_window_icon();
     Tcl_SetVar2Ex(in, kDisplayVar, nullptr, tcl::obj(""), TCL_GLOBAL_ONLY);
 
@@ -425,14 +484,12 @@ void CalculatorUI::set_window_icon() {
 void CalculatorUI::make_display() {
     Tcl_Interp* in = root.get();
     tcl::call(in, "entry", kDisplayPath,
-              "-textvariable", kDisplayVar,
-              "-font", kDisplayFont.name,
-              "-justify", "left", "-state", "readonly",
-              "-readonlybackground", theme::kDisplay, "-fg", theme::kBrightText,
-              "-relief", "flat", "-highlightthickness", 0,
-              // A small requested width lets the ten uniform columns stay equal;
-              // the grid stretches the display over its six.
-              "-width", 1, closed({kEntryClosed}));
+              tk::every_option(tk::kEntryOptions, "-textvariable", kDisplayVar, "-font", kDisplayFont.name,
+                               "-justify", "left", "-state", "readonly", "-readonlybackground", theme::kDisplay,
+                               "-foreground", theme::kBrightText, "-relief", "flat", "-highlightthickness", 0,
+                               // A small requested width lets the ten uniform columns stay equal;
+                               // the grid stretches the display over its six.
+                               "-width", 1));
     tcl::call(in, "grid", kDisplayPath, "-row", 0, "-column", 0, "-columnspan", kDisplayColumns, "-sticky", "nsew",
               "-padx", tcl::list({tcl::obj(scaled(kDisplayPadLeft)), tcl::obj(scaled(kDisplayPadRight))}),
               "-pady", scaled(kDisplayPadY));
@@ -442,14 +499,15 @@ void CalculatorUI::make_display() {
     tcl::call(in, "bind", kDisplayPath, "<Configure>", kRefitCommand);
 
     // Below the display, on the window's background, clear of both the text and the keys.
-    tcl::call(in, "label", kMessagePath, "-text", "", "-font", kMessageFont.name,
-              "-foreground", theme::kAmber, "-background", theme::kWindow,
-              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0,
-              closed({kLabelClosed}));
+    tcl::call(in, "label", kMessagePath,
+              tk::every_option(tk::kLabelOptions, "-text", "", "-font", kMessageFont.name, "-foreground",
+                               theme::kAmber, "-background", theme::kWindow, "-borderwidth", 0,
+                               "-highlightthickness", 0, "-padx", scaled(kMessageInset), "-pady", 0));
     // Part of the display's box, beside the entry rather than over it, so it never hides a glyph.
-    tcl::call(in, "label", kMarkerPath, "-text", kMarkerText, "-font", kMarkerFont.name,
-              "-foreground", theme::kNote, "-background", theme::kDisplay,
-              "-borderwidth", 0, "-highlightthickness", 0, "-padx", scaled(1), "-pady", 0, closed({kLabelClosed}));
+    tcl::call(in, "label", kMarkerPath,
+              tk::every_option(tk::kLabelOptions, "-text", kMarkerText, "-font", kMarkerFont.name, "-foreground",
+                               theme::kNote, "-background", theme::kDisplay, "-borderwidth", 0,
+                               "-highlightthickness", 0, "-padx", scaled(1), "-pady", 0));
 }
 
 void CalculatorUI::make_tlacitka() {
@@ -458,13 +516,13 @@ void CalculatorUI::make_tlacitka() {
     for (const KeySpec& key : kKeys) {
         const KeyStyle st = key_style(key);
         const std::string path = key_path(index++);
-        tcl::call(in, "button", path, "-text", key.text,
-                  "-font", key.text == "⌫" ? kBackspaceFont.name : kKeyFont.name,
-                  "-background", st.background, "-foreground", st.foreground,
-                  "-activebackground", st.active_background, "-activeforeground", st.foreground,
-                  "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
-                  "-command", tcl::list({tcl::obj(kKeyCommand), tcl::obj(key.text)}),
-                  closed({kLabelClosed, kButtonClosed}));
+        tcl::call(in, "button", path,
+                  tk::every_option(tk::kButtonOptions, "-text", key.text, "-font",
+                                   key.text == "⌫" ? kBackspaceFont.name : kKeyFont.name, "-background",
+                                   st.background, "-foreground", st.foreground, "-activebackground",
+                                   st.active_background, "-activeforeground", st.foreground, "-relief", "flat",
+                                   "-borderwidth", 0, "-highlightthickness", 0, "-command",
+                                   tcl::list({tcl::obj(kKeyCommand), tcl::obj(key.text)})));
         tcl::call(in, "grid", path, "-row", key.row, "-column", key.column,
                   "-rowspan", 1, "-columnspan", key.column_span, "-sticky", "nsew",
                   "-padx", tcl::list({tcl::obj(scaled(st.pad_left)), tcl::obj(scaled(st.pad_right))}),

@@ -18,6 +18,8 @@ struct Tcl_Interp;
 
 namespace calc {
 
+class GoneWindowErrors;
+
 /**
  * @brief What the window hands the display text to.
  * @details The window knows only these two operations; whoever builds it decides
@@ -189,6 +191,8 @@ private:
     };
 
     std::unique_ptr<Tcl_Interp, InterpDeleter> root;  ///< interpreter of the main window "."
+    /** @brief The window closed by another client ends the run as a close does, not with an X error. */
+    std::unique_ptr<GoneWindowErrors> gone_window_errors_;
     Backend& backend;
     std::ostream& reports;    ///< where failure reports go
     std::string font_family;  ///< "Consolas", or its fallback where that is missing

@@ -22,6 +22,9 @@
 #include "plot_session.hpp"
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
+#include "tk_options.hpp"
+// After the plot headers: Xlib's macros (Above, Below) would rename their words.
+#include "gone_window_errors.hpp"
 #include "x_canvas.hpp"
 
 #include <cairo.h>
@@ -115,6 +118,7 @@ struct Registry {
     std::vector<XColor*> colours;                                 ///< the status line's colours, held
     std::vector<Tk_3DBorder> borders;                             ///< the status line's backgrounds, held
     bool widgets_held = false;                                    ///< whether the status line's are held
+    bool options_entered = false;                                 ///< whether the database has their options
     Tk_Window main = nullptr;                                     ///< whose destruction lets them go
 
     /** @brief Gives back everything held. */
@@ -277,17 +281,16 @@ public:
      * @exception std::runtime_error when Tk or the X server fails
      */
     void build(const std::string& title) {
+        gone_window_errors_.emplace(Tk_Display(Tk_MainWindow(interp_)));
         Tcl_CreateObjCommand(interp_, command_.c_str(), window_command, this, nullptr);
         command_made_ = true;
-        // Every option a resource could use to run a script, embed the window or
-        // change what it shows is given here; toplevel's -use, -container,
-        // -screen, -visual and -colormap are read only at creation. Withdrawn
-        // until placed, so it never flashes over the calculator.
+        // Every option is given here (see tk_options.hpp); toplevel's -use,
+        // -container, -screen, -visual, -colormap and -class are read only at
+        // creation. Withdrawn until placed, so it never flashes over the calculator.
         tcl::call(interp_, "toplevel", top_, "-use", "", "-container", 0, "-screen", "", "-visual", "", "-colormap",
-                  "", "-class", theme::kWindowClass.data(), "-menu", "", "-background", kBackground, "-borderwidth", 0, "-relief",
-                  "flat", "-cursor", "", "-width", 0, "-height", 0, "-highlightthickness", 0,
-                  "-highlightbackground", kBackground, "-highlightcolor", kBackground, "-padx", 0, "-pady", 0,
-                  "-takefocus", 0);
+                  "", "-class", theme::kWindowClass.data(),
+                  tk::every_option(tk::kToplevelOptions, "-background", kBackground, "-highlightbackground",
+                                   kBackground, "-highlightcolor", kBackground));
         tcl::call(interp_, "wm", "withdraw", top_);
         tcl::call(interp_, "wm", "title", top_, title);
         top_win_ = window(top_);
@@ -302,11 +305,10 @@ public:
         Tk_GeometryRequest(area_win_, natural.width, natural.height);
         Tk_CreateEventHandler(area_win_, kAreaEvents, area_event, this);
 
-        label_like("label", readout_, kReadoutFont);
-        label_like("button", reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center", "-command",
-                   word_list({"reset"}), "-default", "disabled", "-overrelief", "", "-repeatdelay", 0,
-                   "-repeatinterval", 0, "-background", kButtonColour, "-activebackground", kButtonPressedColour,
-                   "-padx", plot::scaled_pixels(kButtonPadX, scale_));
+        label_like("label", tk::kLabelOptions, readout_, kReadoutFont);
+        label_like("button", tk::kButtonOptions, reset_, kButtonFont, "-text", kResetLabel, "-anchor", "center",
+                   "-command", word_list({"reset"}), "-background", kButtonColour, "-activebackground",
+                   kButtonPressedColour, "-padx", plot::scaled_pixels(kButtonPadX, scale_));
         hold_widget_resources(interp_, {readout_, reset_});
         tcl::call(interp_, "grid", area_, "-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "nsew");
         tcl::call(interp_, "grid", readout_, "-row", 1, "-column", 0, "-sticky", "ew", "-padx",
@@ -486,20 +488,22 @@ private:
     }
 
     /**
-     * @brief Makes a label or button with every option given, so no resource sets one.
+     * @brief Makes a label or button in the status line's look, with every option given.
      * @param kind "label" or "button"
+     * @param options every option of its class (tk_options.hpp)
      * @param font its named font
      * @param more further options, overriding these
      */
     template <class... More>
-    void label_like(const char* kind, const std::string& path, const char* font, More&&... more) {
-        tcl::call(interp_, kind, path, "-activebackground", kBackground, "-activeforeground", kTextColour, "-anchor",
-                  "w", "-background", kBackground, "-bitmap", "", "-borderwidth", 0, "-compound", "none", "-cursor",
-                  "", "-disabledforeground", kTextColour, "-font", font, "-foreground", kTextColour, "-height", 0,
-                  "-highlightbackground", kBackground, "-highlightcolor", kBackground, "-highlightthickness", 0,
-                  "-image", "", "-justify", "left", "-padx", 0, "-pady", 0, "-relief", "flat", "-state", "normal",
-                  "-takefocus", 0, "-text", "", "-textvariable", "", "-underline", -1, "-width", 0, "-wraplength", 0,
-                  std::forward<More>(more)...);
+    void label_like(const char* kind, std::span<const tk::Option> options, const std::string& path, const char* font,
+                    More&&... more) {
+        tcl::call(interp_, kind, path,
+                  tk::every_option(options, "-activebackground", kBackground, "-activeforeground", kTextColour,
+                                   "-anchor", "w", "-background", kBackground, "-borderwidth", 0,
+                                   "-disabledforeground", kTextColour, "-font", font, "-foreground", kTextColour,
+                                   "-highlightbackground", kBackground, "-highlightcolor", kBackground,
+                                   "-highlightthickness", 0, "-justify", "left", "-padx", 0, "-pady", 0,
+                                   "-relief", "flat", std::forward<More>(more)...));
     }
 
     /**
@@ -782,6 +786,8 @@ private:
     double scale_;                        ///< growth for the screen
     std::optional<plot::PlotSession> session_;  ///< the view, the curve and the frame, from show() on
     bool command_made_ = false;           ///< whether command_ exists
+    /** @brief Over every request made for the window, from build() until after the canvas is gone. */
+    std::optional<GoneWindowErrors> gone_window_errors_;
     int least_width_ = 0;                 ///< the window's least width (wm minsize)
     int least_height_ = 0;                ///< the window's least height
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
@@ -880,9 +886,24 @@ double screen_scale(Tcl_Interp* interp) {
     return theme::window_scale(tk_scaling);
 }
 
+/**
+ * @brief Enters every option of the classes the plot windows make in the
+ *        option database, once per interpreter, so no resource file's value is
+ *        read for them (tk_options.hpp).
+ */
+void enter_options(Tcl_Interp* interp) {
+    Registry& table = registry(interp);
+    if (std::exchange(table.options_entered, true)) return;
+    tk::enter_in_database(interp, "Label", tk::kLabelOptions);
+    tk::enter_in_database(interp, "Button", tk::kButtonOptions);
+    tk::enter_in_database(interp, theme::kWindowClass.data(), tk::kToplevelOptions);
+    tk::enter_in_database(interp, theme::kWindowClass.data(), tk::kToplevelCreationOptions);
+}
+
 void open_window(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
                  const std::vector<double>& xs, const std::vector<double>& ys) {
     hold_fonts(interp);
+    enter_options(interp);
     auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
     auto window = std::make_unique<PlotWindow>(interp, next_window_number(), screen_scale(interp));

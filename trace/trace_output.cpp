@@ -73,7 +73,8 @@ std::uint64_t line_count(std::string_view text) {
 }  // namespace
 
 NonBlockingWriter::NonBlockingWriter(int fd, std::size_t bound)
-    : fd_(fd), caller_fd_(fd), mode_(WriteMode::Direct), bound_(bound) {
+    : fd_(fd), caller_fd_(fd), mode_(fd == kClosedStream ? WriteMode::Closed : WriteMode::Direct), bound_(bound) {
+    if (mode_ == WriteMode::Closed) return;
     struct stat status {};
     if (::fstat(fd, &status) != 0) return;  // not open: every write fails and is counted
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return;
@@ -117,6 +118,7 @@ NonBlockingWriter::~NonBlockingWriter() {
 }
 
 NonBlockingWriter::Put NonBlockingWriter::put(const iovec* pieces, int count) {
+    if (mode_ == WriteMode::Closed) return {0, EBADF};
     held_ = held_by_job_control();
     if (held_) return {0, EAGAIN};
     if (cut_) {
@@ -163,6 +165,10 @@ NonBlockingWriter::Put NonBlockingWriter::put_all(std::string_view data) {
     return {done, 0};
 }
 
+std::string_view NonBlockingWriter::cause_of(int error) const {
+    return mode_ == WriteMode::Closed ? kClosedAtStart : std::string_view(std::strerror(error));
+}
+
 bool NonBlockingWriter::held_by_job_control() const {
     if (job_group_ < 0) return false;
     const pid_t foreground = ::tcgetpgrp(fd_);
@@ -183,7 +189,7 @@ void NonBlockingWriter::write_lines(std::string_view lines, Overflow overflow) {
         if (p.error == EAGAIN) {
             keep(rest, p.written != 0 && lines[p.written - 1] != '\n', overflow);
         } else if (p.error != 0) {
-            lose(line_count(rest), rest.size(), std::strerror(p.error));
+            lose(line_count(rest), rest.size(), cause_of(p.error));
             cut_ = line_open_;
         }
     }
@@ -240,7 +246,7 @@ void NonBlockingWriter::flush_pending() {
         }
         const Put p = put(pieces, count);
         if (p.written == 0) {
-            if (p.error != EAGAIN) drop_pending(std::strerror(p.error));
+            if (p.error != EAGAIN) drop_pending(cause_of(p.error));
             return;
         }
         consume(p.written);

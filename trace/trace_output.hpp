@@ -43,6 +43,12 @@ inline constexpr std::chrono::milliseconds kFinishBudget{1000};
 /** @brief Cause of a loss when lines are dropped because the reader takes too little. */
 inline constexpr std::string_view kReaderNotKeepingUp = "reader not keeping up";
 
+/** @brief The descriptor of a stream that was closed when the program started: a writer on it takes nothing. */
+inline constexpr int kClosedStream = -1;
+
+/** @brief Cause of a loss on a writer of kClosedStream. */
+inline constexpr std::string_view kClosedAtStart = "closed at start";
+
 /**
  * @brief Longest a writer held back by job control waits before it looks again.
  * @details A terminal always polls writable, even to a job in the background
@@ -65,6 +71,8 @@ enum class WriteMode {
     /// O_NONBLOCK set on the shared description because it could not be reopened;
     /// the flag is cleared again when the writer is destroyed.
     SharedFlag,
+    /// No descriptor (kClosedStream): every write is lost, for kClosedAtStart.
+    Closed,
 };
 
 /** @brief What a writer has lost so far. */
@@ -133,7 +141,7 @@ public:
      *          /proc, no permission, a FIFO without a reader), O_NONBLOCK is set
      *          on the descriptor itself and cleared again by the destructor.
      *          A descriptor that is not open gives a writer whose every write is lost.
-     * @param fd the descriptor; stays open and owned by the caller, and must stay
+     * @param fd the descriptor, or kClosedStream; stays open and owned by the caller, and must stay
      *           open as long as the writer (it is written directly in modes Direct
      *           and SharedFlag)
      * @param bound most bytes kept waiting (see kPendingBound)
@@ -208,6 +216,8 @@ private:
     Put put(const iovec* pieces, int count);
     /** @brief Writes as much of data as the descriptor takes now; error says why the rest was not. */
     Put put_all(std::string_view data);
+    /** @brief Why a write that failed with this error lost its lines. */
+    std::string_view cause_of(int error) const;
     /** @brief Whether job control holds this terminal's output back now. */
     bool held_by_job_control() const;
     /** @brief Writes waiting bytes; a failure loses all of them. */

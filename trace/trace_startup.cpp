@@ -14,9 +14,12 @@
 
 namespace calc {
 
-void occupy_closed_standard_descriptors() {
+ClosedAtStart occupy_closed_standard_descriptors() {
+    ClosedAtStart closed;
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) closed.output = true;
+        if (fd == STDERR_FILENO) closed.error = true;
         // The lower ones are open by now, so open() returns fd itself.
         const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened < 0) throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
@@ -27,6 +30,7 @@ void occupy_closed_standard_descriptors() {
             if (moved < 0) throw std::system_error(error, std::generic_category(), "cannot fill a closed descriptor");
         }
     }
+    return closed;
 }
 
 void ignore_output_signals() {

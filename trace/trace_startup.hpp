@@ -9,16 +9,24 @@
 
 namespace calc {
 
+/** @brief Which of the standard output streams were closed when the program started. */
+struct ClosedAtStart {
+    bool output = false;  ///< descriptor 1
+    bool error = false;   ///< descriptor 2
+};
+
 /**
  * @brief Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
  * @details A program started with, say, descriptor 1 closed would otherwise give
  *          that number to the next file it opens (the X connection, a font file),
- *          and the trace would be written into it. Output sent to /dev/null this
- *          way is what the caller asked for by closing the descriptor, not a loss.
+ *          and the trace would be written into it. /dev/null only holds the
+ *          number: what is meant for a closed stream is still lost, so the
+ *          caller writes it to no descriptor (kClosedStream) and counts it.
  *          Descriptors that are open are left alone.
+ * @return which output streams were closed
  * @exception std::system_error when /dev/null cannot be opened
  */
-void occupy_closed_standard_descriptors();
+ClosedAtStart occupy_closed_standard_descriptors();
 
 /**
  * @brief Ignores SIGPIPE and SIGTTOU for the rest of the process.

@@ -96,11 +96,12 @@ StandardOutput::StandardOutput(std::string program, int out_fd, int err_fd, std:
     report_.tie(&trace_);
     report_.setf(std::ios::unitbuf);
     out_->set_loss_hook([this](const Loss& so_far) {
-        report_writer().write_lines(first_loss_line(kTraceName, so_far), Overflow::Keep);
+        loss_writer().write_lines(first_loss_line(kTraceName, so_far), Overflow::Keep);
     });
     if (err_) {
-        err_->set_loss_hook(
-            [this](const Loss& so_far) { err_->write_lines(first_loss_line(kReportsName, so_far), Overflow::Keep); });
+        err_->set_loss_hook([this](const Loss& so_far) {
+            loss_writer().write_lines(first_loss_line(kReportsName, so_far), Overflow::Keep);
+        });
     }
 }
 
@@ -139,7 +140,7 @@ FinishResult StandardOutput::finish(std::chrono::milliseconds budget) {
             line += separator + std::string(what) + " " + counts(*loss) + " (last cause: " + loss->cause + ")";
             separator = "; ";
         }
-        NonBlockingWriter& reports = report_writer();
+        NonBlockingWriter& reports = loss_writer();
         reports.write_lines(line + '\n', Overflow::Keep);
         // Past the deadline this is still one attempt: the count is worth a write().
         reports.drain(deadline);

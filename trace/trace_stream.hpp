@@ -100,7 +100,10 @@ struct FinishResult {
  * @details Neither stream ever blocks. The first loss of each writer is
  *          reported once, as one line on the report stream (queued behind the
  *          trace when both share a file), saying how much is lost so far and
- *          why; finish() writes the count of the whole run. The report stream
+ *          why; finish() writes the count of the whole run. A stream closed
+ *          when the program started (kClosedStream) takes nothing: all that is
+ *          meant for it is lost, and when it is the report stream, the losses
+ *          are reported on the trace stream instead. The report stream
  *          is tied to the trace stream, so a report first hands over the trace
  *          lines written before it, and it hands over every complete line at once.
  */
@@ -109,8 +112,8 @@ public:
     /**
      * @brief Sets up writers for the two descriptors.
      * @param program name that starts every loss report (the program's own name)
-     * @param out_fd the trace's descriptor
-     * @param err_fd the reports' descriptor; the same file as out_fd gives one writer for both
+     * @param out_fd the trace's descriptor, or kClosedStream
+     * @param err_fd the reports' descriptor, or kClosedStream; the same file as out_fd gives one writer for both
      * @param bound most bytes each writer keeps waiting
      */
     explicit StandardOutput(std::string program, int out_fd = STDOUT_FILENO, int err_fd = STDERR_FILENO,
@@ -166,6 +169,9 @@ public:
     NonBlockingWriter& report_writer() { return err_ ? *err_ : *out_; }
 
 private:
+    /** @brief Where losses are reported: the report writer, or the trace's when the reports were closed at start. */
+    NonBlockingWriter& loss_writer() { return report_writer().mode() == WriteMode::Closed ? *out_ : report_writer(); }
+
     /** @brief The line reporting the first loss of `what`, the output as the reader knows it. */
     std::string first_loss_line(const char* what, const Loss& so_far) const;
 

@@ -125,9 +125,14 @@ measure_rows() {
 
 # Starts the calculator with its output captured, waits until its window is
 # shown and drawn, and measures where the keypad rows are. CALC_STDOUT, when
-# set, is where its standard output goes instead of $OUT.
+# set, is where its standard output goes instead of $OUT; CALC_CLOSED, when
+# 1 or 2, is the descriptor it starts with closed.
 start_calc() {
-    "$CALC" >"${CALC_STDOUT:-$OUT}" 2>"$ERR" &
+    case "${CALC_CLOSED:-}" in
+        1) "$CALC" >&- 2>"$ERR" & ;;
+        2) "$CALC" >"${CALC_STDOUT:-$OUT}" 2>&- & ;;
+        *) "$CALC" >"${CALC_STDOUT:-$OUT}" 2>"$ERR" & ;;
+    esac
     CALC_PID=$!
     WIN=$(timeout "$WAIT_LIMIT" xdotool search --sync --name "^${CALC_TITLE}\$" | head -n1) \
         || fail "no window titled \"$CALC_TITLE\""

@@ -6,9 +6,11 @@
 #        the installed program and icon, the installed program plotting with
 #        its own plot windows, AppStream metadata that software
 #        centres accept, a manual page that renders without warnings, no
-#        world-writable directory whatever the umask, and a package with the
+#        world-writable directory whatever the umask, a run path that names
+#        only the program's private library folder, and a package with the
 #        same files under /usr, the libraries and font it needs in Depends, no
-#        lintian error and (for a hardened build) no hardening complaint.
+#        maintainer script (a postrm would leave a removed package half there),
+#        no lintian error and (for a hardened build) no hardening complaint.
 #
 # Usage: install_test.sh CMAKE CPACK BUILD_DIR HARDENED
 #   HARDENED  1 when the build uses the hardening flags, else 0
@@ -51,6 +53,12 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
     E2E_DESKTOP=1366x768 bash "$(dirname "$0")/graph_clicks_test.sh" "$program" "$build_dir/tests/send_close" \
         >"$scratch/graph.log" 2>&1 || fail "the installed program does not plot: $(cat "$scratch/graph.log")"
 fi
+# The Tcl, Tk and C++ libraries come from the system: nothing beside the program is searched.
+library=$(find "$prefix" -name 'liborlek-calc-plot.so')
+[ -n "$library" ] || fail "no plot windows' library installed"
+runpath=$(readelf -d "$program" | sed -n 's/.*Library runpath: \[\(.*\)\]$/\1/p')
+expected_runpath="\$ORIGIN/$(realpath --relative-to="$prefix/bin" "$(dirname "$library")")"
+[ "$runpath" = "$expected_runpath" ] || fail "run path '$runpath', expected only '$expected_runpath'"
 writable=$(find "$prefix" -perm /022)
 [ -z "$writable" ] || fail "writable by group or others under umask 000: $writable"
 
@@ -101,6 +109,9 @@ awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort > "$scratch/packaged"
 diff "$scratch/expected" "$scratch/packaged" || fail "package files differ from the install (< install, > package)"
 odd_dirs=$(awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $6 !~ /^\.\/usr\//) { print $1, $6 }' <<<"$contents")
 [ -z "$odd_dirs" ] || fail "directories outside /usr or not 755: $odd_dirs"
+
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "maintainer scripts in the package: $scripts"
 
 # The libraries the program and its plot windows link, and the font it loads by name.
 depends=$(dpkg-deb --field "$deb" Depends)

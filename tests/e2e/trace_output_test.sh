@@ -6,6 +6,8 @@
 #        reader reads, later traces arrive whole and in order, and the loss is
 #        reported once, then counted at exit with status 1. With the trace on
 #        /dev/full: one report during the run, one count at exit, status 1.
+#        Started with standard output or standard error closed, what was meant
+#        for it is lost and said on the other stream, and the status is 1.
 #
 # Usage: trace_output_test.sh PROGRAM CLOSE_HELPER
 CALC=$1 WM_CLOSE=$2
@@ -57,4 +59,21 @@ press 4 =
 close_and_expect_status 1
 [ "$(grep -c -- "$LOSS_REPORT" "$ERR")" -eq 1 ] || fail "/dev/full: the loss was not reported exactly once"
 [ "$(grep -c -- "$FINAL_COUNT" "$ERR")" -eq 1 ] || fail "/dev/full: no count at exit"
+
+# --- A stream closed at start ---------------------------------------------
+# Descriptor closed, the stream that still reaches the test, what it must say
+# (besides the other's trace or reports), and the loss counted at exit.
+while IFS='|' read -r closed open said counted; do
+    : >"$OUT"; : >"$ERR"
+    CALC_CLOSED=$closed start_calc
+    press 2 + 3 = C =        # a trace, then a press that fails and is reported
+    wait_until "the loss to be reported" grep -q -- "$said" "$open"
+    close_and_expect_status 1
+    [ "$(grep -c -- "$said" "$open")" -eq 1 ] || fail "$closed>&-: the loss was not reported exactly once"
+    grep -q -- "$FINAL_COUNT: $counted" "$open" || fail "$closed>&-: no count of the $counted at exit"
+done <<EOF_CASES
+1|$ERR|trace output is being lost (closed at start)|trace output 15 lines
+2|$OUT|error reports is being lost (closed at start)|error reports 1 line
+EOF_CASES
+grep -q '^RESULT:  5.0$' "$OUT" || fail "2>&-: the trace did not arrive"
 echo PASS

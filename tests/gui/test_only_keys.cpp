@@ -2,25 +2,31 @@
  * @file test_only_keys.cpp
  * @brief Only the keys get in: no other program on the display can send the
  *        calculator a script, and no X resource can attach code to a widget,
- *        change what it shows or embed the window into another.
+ *        change what it shows or how it looks, embed the window into another
+ *        or stop either window from opening.
  */
 #include "app_controller.hpp"
 #include "calculator_ui.hpp"
 #include "tcl_call.hpp"
+#include "tk_options.hpp"
 #include "window_probe.hpp"
 
 #include <gtest/gtest.h>
 // After gtest: Tk's X11 headers define macros (None) that gtest's own names would collide with.
 #include "tk_session.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,15 +181,163 @@ TEST_F(ResourceDatabase, NoResourceEmbedsTheWindowOrChangesAKeyAndGraphStillPlot
     }
 }
 
-TEST_F(ResourceDatabase, AContainerMainWindowIsRefusedWithAClearReason) {
-    write_defaults("*container: 1\n");
-    std::ostringstream trace, reports;
-    try {
-        calc::AppController app{calc::AppController::NoEventLoop{}, trace, reports};
-        if (!database_is_read(app.window().interp())) GTEST_SKIP() << "the display has a resource database of its own";
-        ADD_FAILURE() << "the calculator started inside a container window";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("container"), std::string::npos) << e.what();
+/** @brief Whether the display holds a resource database of its own, which Tk reads instead of ~/.Xdefaults. */
+bool display_has_own_database() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const bool own = XResourceManagerString(display) != nullptr;
+    XCloseDisplay(display);
+    return own;
+}
+
+/** @brief A text with the plot window's name ("plot7", in its path and command) written "plot". */
+std::string unnumbered(std::string text, const std::string& plot) {
+    const std::string name = plot.substr(1);
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 4)) {
+        text.replace(at, name.size(), "plot");
+    }
+    return text;
+}
+
+/** @brief Every option's value of every widget of both windows, by path and option, the plot window unnumbered. */
+std::map<std::string, std::string> look(Tcl_Interp* in, const std::string& plot) {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> paths{"."};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::istringstream children(tcl::call(in, "winfo", "children", paths[i]));
+        for (std::string child; children >> child;) paths.push_back(child);
+        // The plot area is a bare window, with no options.
+        if (tcl::call(in, "info", "commands", paths[i]).empty()) continue;
+        const std::string name = unnumbered(paths[i], plot);
+        tcl::call(in, paths[i], "configure");
+        Tcl_Obj* options = Tcl_GetObjResult(in);
+        Tcl_IncrRefCount(options);
+        int count = 0;
+        Tcl_Obj** items = nullptr;
+        Tcl_ListObjGetElements(nullptr, options, &count, &items);
+        for (int k = 0; k < count; ++k) {
+            int fields = 0;
+            Tcl_Obj** field = nullptr;
+            Tcl_ListObjGetElements(nullptr, items[k], &fields, &field);
+            if (fields == 5) values[name + " " + Tcl_GetString(field[0])] = unnumbered(Tcl_GetString(field[4]), plot);
+        }
+        Tcl_DecrRefCount(options);
+    }
+    return values;
+}
+
+TEST_F(ResourceDatabase, NoValueStopsEitherWindowOrChangesHowItLooks) {
+    if (display_has_own_database()) GTEST_SKIP() << "the display has a resource database of its own";
+    // Opens the calculator and one plot under the resources; returns the look of both.
+    unsigned last_plot = 0;
+    const auto open_both = [&](const std::string& lines) {
+        write_defaults(lines);
+        std::ostringstream trace, reports;
+        std::optional<calc::AppController> app;
+        EXPECT_NO_THROW(app.emplace(calc::AppController::NoEventLoop{}, trace, reports));
+        if (!app) return std::map<std::string, std::string>{};
+        Tcl_Interp* in = app->window().interp();
+        for (const char* key : {"X", "^", "2", "Graph"}) tcl::call(in, "::calc::key", key);
+        tcl::call(in, "update");
+        const std::vector<std::string> plots = plot_windows(in);
+        EXPECT_EQ(plots.size(), 1u) << reports.str();
+        EXPECT_EQ(reports.str(), "");
+        EXPECT_EQ(app->window().display_text(), "X^2");
+        if (plots.size() != 1) return std::map<std::string, std::string>{};
+        last_plot = static_cast<unsigned>(std::stoul(plots[0].substr(std::string(".plot").size())));
+        return look(in, plots[0]);
+    };
+    const std::map<std::string, std::string> plain = open_both("");
+    ASSERT_FALSE(plain.empty());
+    const std::string font = "xft:DejaVu Sans Mono:pixelsize=14";
+    const struct {
+        const char* name;
+        std::function<std::string()> lines;  ///< made when the case runs: a plot window's name is its number
+    } cases[] = {
+        {"a font Tk cannot read, for every class", [&] { return "*font: " + font + "\n"; }},
+        {"colours Tk does not know",
+         [] {
+             return "*background: nosuch\n*foreground: nosuch\n*activeBackground: nosuch\n*highlightColor: nosuch\n"
+                    "*readonlyBackground: nosuch\n*selectBackground: nosuch\n*insertBackground: nosuch\n";
+         }},
+        {"sizes that are no sizes",
+         [] {
+             return "*borderWidth: huge\n*highlightThickness: x\n*padX: wide\n*padY: tall\n*width: wide\n"
+                    "*height: tall\n*wrapLength: long\n*insertWidth: x\n";
+         }},
+        {"booleans and numbers that are neither",
+         [] { return "*exportSelection: maybe\n*container: maybe\n*underline: first\n*repeatDelay: soon\n"; }},
+        {"a cursor that does not exist", [] { return "*cursor: bogus\n"; }},
+        {"names Tk does not know",
+         [] {
+             return "*relief: wobbly\n*overRelief: wobbly\n*justify: sideways\n*anchor: middle\n*compound: mixed\n"
+                    "*state: half\n*default: maybe\n*validate: sometimes\n";
+         }},
+        {"values by option class", [&] { return "*Background: nosuch\n*Font: " + font + "\n*Cursor: bogus\n"; }},
+        {"values per widget class",
+         [&] {
+             return "*Button.background: nosuch\n*Entry.font: " + font + "\n*Label.cursor: bogus\n"
+                    "*Entry.exportSelection: maybe\n*Orlek-calc.relief: wobbly\n*Orlek-calc.container: maybe\n";
+         }},
+        {"values for the plot window",
+         [&] {
+             const std::string plot = "*plot" + std::to_string(last_plot + 1);
+             return plot + ".background: nosuch\n" + plot + ".readout.font: " + font + "\n" + plot +
+                    ".reset.cursor: bogus\n" + plot + ".reset.overRelief: wobbly\n";
+         }},
+        {"a container main window", [] { return "*container: 1\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned next_plot = last_plot + 1;
+        const std::map<std::string, std::string> seen = open_both(c.lines());
+        EXPECT_EQ(last_plot, next_plot) << "the plot window's resources named another window";
+        for (const auto& [option, value] : plain) {
+            const auto found = seen.find(option);
+            EXPECT_TRUE(found != seen.end() && found->second == value)
+                << option << " is " << (found != seen.end() ? found->second : "missing") << ", not " << value;
+        }
+    }
+}
+
+TEST(TkOptions, EveryOptionTkLooksUpIsInTheTables) {
+    calc::test::TkSession session;
+    Tcl_Interp* in = session.interp();
+    namespace tk = calc::tk;
+    std::vector<tk::Option> toplevel(std::begin(tk::kToplevelOptions), std::end(tk::kToplevelOptions));
+    toplevel.insert(toplevel.end(), std::begin(tk::kToplevelCreationOptions), std::end(tk::kToplevelCreationOptions));
+    const struct {
+        const char* command;
+        std::span<const tk::Option> table;
+    } classes[] = {{"label", tk::kLabelOptions},
+                   {"button", tk::kButtonOptions},
+                   {"entry", tk::kEntryOptions},
+                   {"toplevel", toplevel}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.command);
+        tcl::call(in, c.command, ".probe");
+        tcl::call(in, ".probe", "configure");
+        Tcl_Obj* options = Tcl_GetObjResult(in);
+        Tcl_IncrRefCount(options);
+        int count = 0, looked_up = 0;
+        Tcl_Obj** items = nullptr;
+        Tcl_ListObjGetElements(nullptr, options, &count, &items);
+        for (int k = 0; k < count; ++k) {
+            int fields = 0;
+            Tcl_Obj** field = nullptr;
+            Tcl_ListObjGetElements(nullptr, items[k], &fields, &field);
+            if (fields != 5) continue;  // an alias such as -bd
+            ++looked_up;
+            const std::string option = Tcl_GetString(field[0]);
+            const auto in_table = std::find_if(c.table.begin(), c.table.end(), [&](const tk::Option& o) {
+                return o.option == option && o.resource == std::string(Tcl_GetString(field[1])) &&
+                       o.resource_class == std::string(Tcl_GetString(field[2]));
+            });
+            EXPECT_NE(in_table, c.table.end()) << option;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(looked_up), c.table.size());
+        Tcl_DecrRefCount(options);
+        tcl::call(in, "destroy", ".probe");
     }
 }
 

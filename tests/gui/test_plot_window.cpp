@@ -409,6 +409,36 @@ TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {
     EXPECT_FALSE(calc::plot_window_state(in, top).has_value());
 }
 
+TEST_F(PlotWindowTest, AWindowDestroyedByAnotherClientIsForgottenAndTheRestGoesOn) {
+    const std::string gone = graph("X^2");
+    const std::string kept = graph("X^3");
+    // What a forced close or xdotool's windowclose destroys: the frame Tk wraps the toplevel in.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window inside = std::stoul(tcl::call(in, "winfo", "id", gone), nullptr, 0);
+    Window root = 0, frame = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(other, inside, &root, &frame, &children, &count), 0);
+    if (children != nullptr) XFree(children);
+    XDestroyWindow(other, frame);
+    XCloseDisplay(other);
+    for (int i = 0; i < 500 && tcl::call(in, "winfo", "exists", gone) == "1"; ++i) {
+        tcl::call(in, "after", 10);
+        tcl::call(in, "update");
+    }
+    tcl::call(in, "update");
+    EXPECT_EQ(tcl::call(in, "winfo", "exists", gone), "0");
+    EXPECT_FALSE(calc::plot_window_state(in, gone).has_value());
+    EXPECT_EQ(plot_windows(), std::vector<std::string>{kept});
+
+    // Graph again, and zoom the plot that stayed.
+    EXPECT_FALSE(graph("X^4").empty());
+    const PlotWindowState before = state(kept);
+    pointer(kept, "<Button-4>", 300, 200);
+    EXPECT_GT(state(kept).frames, before.frames);
+    EXPECT_LT(state(kept).view.x.hi - state(kept).view.x.lo, before.view.x.hi - before.view.x.lo);
+}
+
 TEST_F(PlotWindowTest, OptionDatabaseEntriesCanNeitherRunCodeNorEmbedNorChangeTheWindow) {
     tcl::call(in, "image", "create", "photo", "hijack", "-width", 2, "-height", 2);
     // Resource name, value: each would run a script, embed or move the window, or show something else.

@@ -1,7 +1,8 @@
 /**
  * @file test_program.cpp
  * @brief The built program as a process: it opens its window, ends with status 0
- *        when the window is closed, and says why in one line when Tk cannot start;
+ *        when the window is closed (or destroyed by another client), and says
+ *        why in one line when Tk cannot start;
  *        it runs no scripts the environment points to, runs on in the background
  *        of a terminal that keeps background jobs from writing, and ends its
  *        output as at a normal end when its X server dies.
@@ -170,6 +171,25 @@ TEST(Program, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(err), "");
+}
+
+TEST(Program, AWindowDestroyedByAnotherClientEndsItAsAClose) {
+    const std::string out = testing::TempDir() + "calc_destroyed.out";
+    const std::string err = testing::TempDir() + "calc_destroyed.err";
+    const pid_t pid = start({CALC_PROGRAM}, err, environ, out);
+    ASSERT_GT(pid, 0);
+    Reaper reaper{{pid}};
+    ASSERT_TRUE(click_equals(1));
+    ASSERT_TRUE(wait_until([&] { return read_file(err) == kEmptyPressReport; })) << read_file(err);
+    // A forced close: the frame Tk wraps the window in is destroyed, not asked to close.
+    ASSERT_EQ(std::system((std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' windowclose").c_str()),
+              0);
+    const int status = wait_for(pid, 5s);
+    ASSERT_NE(status, -1) << "still running without its window";
+    reaper.pids.clear();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(err), kEmptyPressReport);
+    EXPECT_EQ(read_file(out), kEmptyPressTrace);
 }
 
 TEST(Program, WithoutADisplayItSaysSoAndFails) {

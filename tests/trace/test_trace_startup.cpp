@@ -50,7 +50,7 @@ void PrintTo(const ClosedCase& c, std::ostream* os) {
 /** @brief The start-up step with different standard descriptors closed. */
 class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 
-TEST_P(ClosedDescriptors, AreFilledWithDevNullSoNoLaterFileTakesTheirNumber) {
+TEST_P(ClosedDescriptors, AreFilledWithDevNullSoNoLaterFileTakesTheirNumberAndAreNamed) {
     const std::vector<int> closed = GetParam().fds;
     const int status = in_child([&] {
         struct stat null_device {};
@@ -61,16 +61,17 @@ TEST_P(ClosedDescriptors, AreFilledWithDevNullSoNoLaterFileTakesTheirNumber) {
         ::close(ends[1]);  // the read end stays open, so the write below has a reader
         for (const int fd : closed) ::close(fd);
 
-        calc::occupy_closed_standard_descriptors();
+        const calc::ClosedAtStart said = calc::occupy_closed_standard_descriptors();
+        const auto was_closed = [&](int fd) { return std::find(closed.begin(), closed.end(), fd) != closed.end(); };
+        if (said.output != was_closed(STDOUT_FILENO) || said.error != was_closed(STDERR_FILENO)) return 6;
 
         if (::open("/dev/zero", O_RDONLY) <= STDERR_FILENO) return 1;  // what the X connection would do
         for (int fd = 0; fd <= STDERR_FILENO; ++fd) {
             struct stat now {};
             if (::fstat(fd, &now) != 0) return 2;
-            const bool was_closed = std::find(closed.begin(), closed.end(), fd) != closed.end();
             const bool is_null = S_ISCHR(now.st_mode) && now.st_rdev == null_device.st_rdev;
-            if (was_closed && !is_null) return 3;
-            if (fd == STDOUT_FILENO && !was_closed && !S_ISFIFO(now.st_mode)) return 4;
+            if (was_closed(fd) && !is_null) return 3;
+            if (fd == STDOUT_FILENO && !was_closed(fd) && !S_ISFIFO(now.st_mode)) return 4;
         }
         // Writing to a filled descriptor succeeds: it is not a loss.
         if (::write(STDOUT_FILENO, "x\n", 2) != 2) return 5;

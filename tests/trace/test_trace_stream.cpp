@@ -121,7 +121,7 @@ TEST(StandardOutput, AStalledTraceReaderNeverBlocksLosesWholeLinesAndIsReportedO
 struct FailureCase {
     const char* name;                     ///< test name suffix
     std::function<Fd(Fd& reader)> open;   ///< opens the trace descriptor; reader gets a side to close, if any
-    int error;                            ///< the errno the writes fail with
+    std::string cause;                    ///< what the reports give as the cause
 };
 
 /** @brief Prints a case by its name in test failures. */
@@ -155,7 +155,7 @@ TEST_P(WriteFailure, IsReportedOnceNeverWatchedAndCountedAtTheEnd) {
     EXPECT_FALSE(watch.ever_on());
     EXPECT_EQ(out.trace_writer().loss().lines, static_cast<std::uint64_t>(kPresses * kPressLines));
 
-    const std::string cause = std::strerror(GetParam().error);
+    const std::string& cause = GetParam().cause;
     EXPECT_EQ(read_available(report_pipe.read.get()),
               "calc: trace output is being lost (" + cause + "): 12 lines, 768 bytes so far\n");
 
@@ -168,14 +168,18 @@ TEST_P(WriteFailure, IsReportedOnceNeverWatchedAndCountedAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, WriteFailure,
-    ::testing::Values(FailureCase{"DevFull", [](Fd&) { return Fd(::open("/dev/full", O_WRONLY)); }, ENOSPC},
+    ::testing::Values(FailureCase{"DevFull", [](Fd&) { return Fd(::open("/dev/full", O_WRONLY)); },
+                                  std::strerror(ENOSPC)},
                       FailureCase{"ReaderGone",
                                   [](Fd& reader) {
                                       Pipe p;
                                       reader = std::move(p.read);
                                       return std::move(p.write);
                                   },
-                                  EPIPE}),
+                                  std::strerror(EPIPE)},
+                      // The program's own stdout when it was started with >&-.
+                      FailureCase{"ClosedAtStart", [](Fd&) { return Fd(calc::kClosedStream); },
+                                  std::string(calc::kClosedAtStart)}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 /** @brief A descriptor that takes everything, and how to read back what it took. */
@@ -249,6 +253,23 @@ private:
     rlimit saved_{};
     struct sigaction saved_action_ {};
 };
+
+TEST(StandardOutput, ReportsClosedAtStartAreLostAndTheLossIsSaidOnTheTrace) {
+    Pipe trace_pipe;
+    StandardOutput out(kProgram, trace_pipe.write.get(), calc::kClosedStream);
+    press(out, 0);
+    out.report() << "Key \"=\" failed: boom" << std::endl;
+    out.report() << "Key \"=\" failed: again" << std::endl;
+    EXPECT_EQ(read_available(trace_pipe.read.get()),
+              numbered_lines(0, kPressLines) +
+                  "calc: error reports is being lost (closed at start): 1 line, 21 bytes so far\n");
+
+    const calc::FinishResult result = out.finish();
+    EXPECT_TRUE(result.lost());
+    EXPECT_EQ(result.reports.lines, 2u);
+    EXPECT_EQ(read_available(trace_pipe.read.get()),
+              "calc: output lost in this run: error reports 2 lines, 43 bytes (last cause: closed at start)\n");
+}
 
 TEST(StandardOutput, ALineCutByAFullDiskIsCountedAndTheNextStartsOnALineOfItsOwn) {
     char path[] = "/tmp/trace_full_XXXXXX";

@@ -164,6 +164,9 @@ TEST_P(WriterKinds, ReachesTheDescriptorWithoutLeavingTheCallersDescriptionChang
                 EXPECT_EQ(writer.fd(), caller);
                 EXPECT_FALSE(is_nonblocking(caller));
                 break;
+            case WriteMode::Closed:
+                ADD_FAILURE() << "an open descriptor taken for a closed stream";
+                break;
         }
         writer.write_lines(text);
         if (c.delivered) {
