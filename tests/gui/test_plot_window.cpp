@@ -184,17 +184,22 @@ TEST_F(PlotWindowTest, WheelZoomsAboutThePointerAndTheReadOutFollows) {
     const auto at_pointer = [&](const PlotWindowState& s) {
         return s.view.x.lo + (px + 0.5 - s.area.left) / s.area.width * (s.view.x.hi - s.view.x.lo);
     };
-    // Within a few pixels: the axis labels of the new view may move the plot area a little.
-    EXPECT_NEAR(at_pointer(after), at_pointer(before), 4 * old_span / before.area.width);
-    // The read-out is computed anew for the new view, not left from the old one.
-    pointer(top, "<Button-4>", px, py);
-    pointer(top, "<Button-4>", px, py);
-    pointer(top, "<Button-4>", px, py);
+    // To half a pixel of the new view, though its axis labels may move the plot area.
+    EXPECT_NEAR(at_pointer(after), at_pointer(before), 0.5 * new_span / after.area.width);
+    // The read-out is computed anew for the new view, with the digits it resolves.
+    for (int notch = 0; notch < 9; ++notch) pointer(top, "<Button-4>", px, py);
     EXPECT_NE(state(top).readout, readout);
     EXPECT_FALSE(state(top).readout.empty());
 
+    // Fifty notches in and fifty out, each drawn: the point has not moved by half a pixel.
+    for (const int direction : {4, 5}) {
+        const std::string event = "<Button-" + std::to_string(direction) + ">";
+        for (int notch = 0; notch < 50; ++notch) pointer(top, event.c_str(), px, py);
+    }
+    const PlotWindowState back = state(top);
+    EXPECT_NEAR(at_pointer(back), at_pointer(before), 0.5 * (back.view.x.hi - back.view.x.lo) / back.area.width);
     pointer(top, "<Button-5>", px, py);
-    EXPECT_GT(state(top).view.x.hi - state(top).view.x.lo, new_span / 1.25 / 1.25 / 1.25);
+    EXPECT_NEAR((state(top).view.x.hi - state(top).view.x.lo) / (back.view.x.hi - back.view.x.lo), 1.25, 1e-9);
 }
 
 TEST_F(PlotWindowTest, DragPansAndShiftOrRightDragZoomsToTheRectangle) {
