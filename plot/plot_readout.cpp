@@ -32,7 +32,12 @@ std::string non_finite_text(double value) {
     return value > 0 ? "∞" : "-∞";
 }
 
-int decimal_power(long double size) { return static_cast<int>(std::floor(std::log10(size))); }
+/// A size this close below a power of ten, relatively, counts as that power:
+/// f(4.56) - f(4.55) of f = x is 0.00999999999999979 in doubles, and is one
+/// hundredth, not a thousandth.
+constexpr long double kPowerSlack = 1e-9L;
+
+int decimal_power(long double size) { return static_cast<int>(std::floor(std::log10(size) + kPowerSlack)); }
 
 bool positional(int power) { return power >= kFixedMinPower && power < kFixedMaxPower; }
 
@@ -96,8 +101,10 @@ Readout trace_readout(const PlotFunction& f, double x, const PlotView& view, con
     for (const double neighbour : {ys[1], ys[2]}) {
         if (std::isfinite(neighbour)) change = std::max(change, std::fabs(static_cast<long double>(neighbour) - ys[0]));
     }
+    // f has the digits x supports, no more: f = x reads the same on both sides.
+    // Only where f is not finite beside x is a pixel row the measure.
     long double resolution = span(view.y) / area.height;
-    if (std::isfinite(ys[0]) && change >= 0) resolution = std::min(resolution, change);
+    if (std::isfinite(ys[0]) && change >= 0) resolution = change;
     return {at, ys[0], readout_text(shown_x.text, format_at_resolution(ys[0], resolution))};
 }
 

@@ -55,8 +55,9 @@ struct Readout {
  * @brief The read-out at an ordinary x of the curve.
  * @details x is written with the digits that tell neighbouring pixel columns
  *          apart and read back; f is evaluated at that x. f(x) is written to
- *          the finer of a pixel row and the change of f when x's last digit
- *          moves by one, so f = x shows the same digits on both sides.
+ *          the digits that x supports: the change of f when x's last digit
+ *          moves by one, so f = x shows the same digits on both sides (a
+ *          pixel row's where f is not finite beside x).
  * @param f The function.
  * @param x The traced x (under the pointer).
  * @param view The view shown.
