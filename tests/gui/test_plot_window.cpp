@@ -11,11 +11,14 @@
 #include "plot_style.hpp"
 #include "plot_loader.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <tk.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -403,6 +406,63 @@ TEST_F(PlotWindowTest, TheWindowShowsTheOverlayOnlyWhereItIsNow) {
         expose();
         EXPECT_EQ(changed(bare, shown()), 0U) << "an exposure brought an overlay back";
     }
+}
+
+/** @brief A window's WM_NAME: its type's name and its text. */
+std::pair<std::string, std::string> wm_name(Display* display, Window w) {
+    XTextProperty property{};
+    std::pair<std::string, std::string> name;
+    if (XGetWMName(display, w, &property) == 0) return name;
+    char* type = XGetAtomName(display, property.encoding);
+    name.first = type;
+    XFree(type);
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) == Success && count > 0) name.second = list[0];
+    if (list != nullptr) XFreeStringList(list);
+    XFree(property.value);
+    return name;
+}
+
+TEST_F(PlotWindowTest, EveryWindowNamesItselfTheXWay) {
+    const std::string top = graph("3\u221AX");
+    Display* display = Tk_Display(Tk_MainWindow(in));
+    std::array<char, 256> host{};
+    gethostname(host.data(), host.size() - 1);
+    for (const std::string& path : {std::string("."), top}) {
+        SCOPED_TRACE(path);
+        // The window manager reads Tk's wrapper around the toplevel.
+        Window root = None, wrapper = None, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, std::stoul(tcl::call(in, "winfo", "id", path), nullptr, 0), &root, &wrapper, &children,
+                   &count);
+        if (children != nullptr) XFree(children);
+        const auto [type, title] = wm_name(display, wrapper);
+        EXPECT_EQ(title, tcl::call(in, "wm", "title", path));
+        // STRING holds Latin-1 only; a title with a root sign is compound text or UTF-8.
+        const bool latin1 = title.find("\u221A") == std::string::npos;
+        EXPECT_TRUE(type == "COMPOUND_TEXT" || type == "UTF8_STRING" || (latin1 && type == "STRING")) << type;
+        XClassHint hint{};
+        ASSERT_NE(XGetClassHint(display, wrapper, &hint), 0);
+        EXPECT_STREQ(hint.res_name, "orlek-calc");
+        EXPECT_STREQ(hint.res_class, "Orlek-calc");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XTextProperty machine{};
+        ASSERT_NE(XGetWMClientMachine(display, wrapper, &machine), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host.data());
+        XFree(machine.value);
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, wrapper, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &actual, &format, &items, &after, &data);
+        ASSERT_EQ(items, 1U);
+        EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(getpid()));
+        XFree(data);
+    }
+    EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = 3\u221AX");
 }
 
 TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {
