@@ -71,8 +71,11 @@ double read_back(const std::string& text) {
     return value;
 }
 
+std::string x_part(std::string_view x) { return "x = " + std::string(x); }
+std::string fx_part(std::string_view fx) { return "f(x) = " + std::string(fx); }
+
 std::string readout_text(std::string_view x, std::string_view fx) {
-    return "x = " + std::string(x) + "   f(x) = " + std::string(fx);
+    return x_part(x) + std::string(kReadoutSeparator) + fx_part(fx);
 }
 
 } // namespace
@@ -109,7 +112,21 @@ Readout trace_readout(const PlotFunction& f, double x, const PlotView& view, con
 }
 
 Readout point_readout(const PointOfInterest& point) {
-    return {point.x, point.y, point_name(point) + "   " + readout_text(format_exact(point.x), format_exact(point.y))};
+    return {point.x, point.y,
+            point_name(point) + std::string(kReadoutSeparator) + readout_text(format_exact(point.x), format_exact(point.y))};
+}
+
+std::vector<std::string> widest_readout_parts() {
+    // A point is a minimum or a maximum, never both; zero and y-intercept may join either.
+    std::string name;
+    for (const PointKind turn : {PointKind::Minimum, PointKind::Maximum}) {
+        PointOfInterest p;
+        for (const PointKind kind : {PointKind::Zero, turn, PointKind::YIntercept}) p.add(kind);
+        if (point_name(p).size() > name.size()) name = point_name(p);
+    }
+    // Seventeen digits, a sign and a three-digit exponent: no double's text is longer.
+    const std::string number = format_exact(-std::numeric_limits<double>::min());
+    return {name, x_part(number), fx_part(number)};
 }
 
 } // namespace calc::plot

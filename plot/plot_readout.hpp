@@ -16,8 +16,23 @@
 #include "plot_view.hpp"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace calc::plot {
+
+/// Between the parts of a read-out: a point's name, "x = …" and "f(x) = …".
+inline constexpr std::string_view kReadoutSeparator = "   ";
+
+/**
+ * @brief The widest read-out there can be, in its parts: the longest name a
+ *        point can have, and x and f(x) with every digit a double has, in
+ *        exponent form.
+ * @details For laying out room that no read-out outgrows, in a font whose
+ *          digits are all of one width.
+ * @return the parts, to be joined with kReadoutSeparator
+ */
+std::vector<std::string> widest_readout_parts();
 
 /**
  * @brief A value with the digits that a given resolution can tell apart.
