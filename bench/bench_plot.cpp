@@ -75,6 +75,24 @@ void BM_FirstGraphPress(benchmark::State& state) {
 BENCHMARK(BM_FirstGraphPress)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /**
+ * @brief The first Graph press of the process after the X key: the plot
+ *        windows were loaded and readied while idle, as while a user types
+ *        the rest of a formula. Meaningful only as the first benchmark of its
+ *        process: `--benchmark_filter=AfterX`.
+ * @param state the benchmark state
+ */
+void BM_FirstGraphPressAfterX(benchmark::State& state) {
+    for (const char* key : {"C", "X"}) press_and_draw(key);
+    // The idle preload runs now, as it does while the user goes on typing.
+    tcl::call(calculator().window().interp(), "update");
+    for (const char* key : {"^", "2"}) press_and_draw(key);
+    for (auto _ : state) press_and_draw("Graph");
+    close_plots();
+    state.SetLabel("X^2");
+}
+BENCHMARK(BM_FirstGraphPressAfterX)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/**
  * @brief A later Graph press; the window before it is closed untimed.
  * @param state the benchmark state; range(0) picks the formula
  */

@@ -37,9 +37,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace calc {
 namespace {
@@ -372,6 +374,23 @@ public:
         // until the X server had drawn it.
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
+        paint();
+    }
+
+    /**
+     * @brief Lays out and paints a small plot in the window built withdrawn,
+     *        without showing it: what the first window of a run would set up
+     *        (the window manager's frame for a new window, the status line,
+     *        the image and its shared memory, cairo's glyphs) is then ready.
+     */
+    void rehearse() {
+        plot_desktop(interp_);
+        const plot::ImageSize size = plot::default_image_size(scale_);
+        fit_status_line(size.width);
+        const std::vector<double> xs{-1, 0, 1};
+        session_.emplace("X", [](std::span<const double> at, std::span<double> out) {
+            std::copy(at.begin(), at.end(), out.begin());
+        }, xs, xs, size.width, size.height, scale_);
         paint();
     }
 
@@ -1045,6 +1064,17 @@ void prepare_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
     hold_fonts(interp);
     plot::warm_up_text(screen_scale(interp));
+    // A window built and painted but never shown, then destroyed: the first
+    // plot the user asks for then costs what every later one does.
+    PlotWindow rehearsal(interp, next_window_number(), screen_scale(interp));
+    try {
+        rehearsal.build("");
+        rehearsal.rehearse();
+    } catch (...) {
+        tcl::try_call(interp, "destroy", rehearsal.path());
+        throw;
+    }
+    tcl::call(interp, "destroy", rehearsal.path());
 }
 
 std::optional<PlotWindowState> window_state(Tcl_Interp* interp, const std::string& toplevel) {
