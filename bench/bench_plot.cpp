@@ -28,6 +28,9 @@ namespace {
 
 namespace tcl = calc::tcl;
 
+/** @brief A moment of a user typing or looking, in microseconds: the X server and the program idle meanwhile. */
+constexpr useconds_t kTypingPause = 300000;
+
 /** @brief A stream that discards everything, so the trace costs no output. */
 std::ostream& nowhere() {
     static std::ostream stream(nullptr);
@@ -86,6 +89,7 @@ void BM_FirstGraphPressAfterX(benchmark::State& state) {
     // The idle preload runs now, as it does while the user goes on typing.
     tcl::call(calculator().window().interp(), "update");
     for (const char* key : {"^", "2"}) press_and_draw(key);
+    usleep(kTypingPause);
     for (auto _ : state) press_and_draw("Graph");
     close_plots();
     state.SetLabel("X^2");
@@ -110,6 +114,27 @@ void BM_LaterGraphPress(benchmark::State& state) {
     state.SetLabel(formula);
 }
 BENCHMARK(BM_LaterGraphPress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/**
+ * @brief A later Graph press as a user makes it, a moment after the one
+ *        before: what the first press after the X key compares with (back to
+ *        back, presses find everything of the last in the processor's caches,
+ *        and the X server idle).
+ * @param state the benchmark state
+ */
+void BM_LaterGraphPressAfterAPause(benchmark::State& state) {
+    calculator().window().set_display("X^2");
+    for (auto _ : state) {
+        state.PauseTiming();
+        close_plots();
+        usleep(kTypingPause);
+        state.ResumeTiming();
+        press_and_draw("Graph");
+    }
+    close_plots();
+    state.SetLabel("X^2");
+}
+BENCHMARK(BM_LaterGraphPressAfterAPause)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /** @brief The newest plot window's path. @return it, or "" when none is open */
 std::string newest_plot() {

@@ -55,6 +55,56 @@ plot::SurfacePtr image_over(unsigned char* pixels, int width, int height, int st
     return s;
 }
 
+/**
+ * @brief Shared memory the server has attached, kept for the next image when
+ *        its window goes or takes another size.
+ * @details The first write to each page of a new segment costs the kernel a
+ *          fault: for a 640 x 440 image that was most of a new window's
+ *          paint. A few are kept, so a new window or a resize usually writes
+ *          into pages that exist already.
+ */
+struct SpareSegment {
+    Display* display;
+    XShmSegmentInfo info;
+    std::size_t bytes;
+};
+/** @brief How many spare segments are kept: the last windows closed. */
+constexpr std::size_t kSpareSegments = 2;
+std::vector<SpareSegment>& spare_segments() {
+    static std::vector<SpareSegment> spares;
+    return spares;
+}
+
+/** @brief Detaches a segment from the server and from the program. */
+void release_segment(Display* display, XShmSegmentInfo& info) {
+    XShmDetach(display, &info);
+    shmdt(info.shmaddr);
+}
+
+/** @brief A spare segment of at least this many bytes, the smallest there is; none when none is that large. */
+std::optional<SpareSegment> take_spare(Display* display, std::size_t bytes) {
+    auto& spares = spare_segments();
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->display == display && it->bytes >= bytes && (best == spares.end() || it->bytes < best->bytes)) best = it;
+    }
+    if (best == spares.end()) return std::nullopt;
+    const SpareSegment taken = *best;
+    spares.erase(best);
+    return taken;
+}
+
+/** @brief Keeps a segment for later, or lets it go when enough are kept. */
+void keep_spare(Display* display, XShmSegmentInfo& info, std::size_t bytes) {
+    auto& spares = spare_segments();
+    if (spares.size() >= kSpareSegments) {
+        // The oldest goes: the newest is the likeliest size of the next window.
+        release_segment(spares.front().display, spares.front().info);
+        spares.erase(spares.begin());
+    }
+    spares.push_back({display, info, bytes});
+}
+
 }  // namespace
 
 Box Box::around(const plot::PixelRect& r) {
@@ -96,9 +146,9 @@ void ImageCanvas::drop() {
     surface_.reset();
     window_surface_.reset();
     if (segment_.shmaddr != nullptr) {
-        XShmDetach(display_, &segment_);
-        shmdt(segment_.shmaddr);
+        keep_spare(display_, segment_, segment_bytes_);
         segment_ = {};
+        segment_bytes_ = 0;
     }
     if (image_ != nullptr) {
         // The pixels are cairo's or the shared segment's, never Xlib's to free.
@@ -115,16 +165,29 @@ bool ImageCanvas::make_shared(int width, int height) {
                                     nullptr, &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) return false;
     const auto bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
-    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment_.shmid < 0) {
+    if (const std::optional<SpareSegment> spare = take_spare(display_, bytes)) {
+        segment_ = spare->info;
+        segment_bytes_ = spare->bytes;
+    } else if (!attach_new(bytes)) {
+        image->data = nullptr;
         XDestroyImage(image);
         segment_ = {};
         return false;
     }
+    image->data = segment_.shmaddr;
+    image->obdata = reinterpret_cast<char*>(&segment_);
+    image_ = image;
+    surface_ = image_over(reinterpret_cast<unsigned char*>(image->data), width, height, image->bytes_per_line);
+    return true;
+}
+
+bool ImageCanvas::attach_new(std::size_t bytes) {
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return false;
     void* at = shmat(segment_.shmid, nullptr, 0);
     bool failed = at == reinterpret_cast<void*>(-1);
     if (!failed) {
-        segment_.shmaddr = image->data = static_cast<char*>(at);
+        segment_.shmaddr = static_cast<char*>(at);
         segment_.readOnly = True;
         // A server on another machine cannot attach the segment; it answers with an error.
         const Tk_ErrorHandler handler = Tk_CreateErrorHandler(display_, -1, -1, -1, note_failure, &failed);
@@ -136,13 +199,9 @@ bool ImageCanvas::make_shared(int width, int height) {
     shmctl(segment_.shmid, IPC_RMID, nullptr);
     if (failed) {
         if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        segment_ = {};
         return false;
     }
-    image_ = image;
-    surface_ = image_over(reinterpret_cast<unsigned char*>(image->data), width, height, image->bytes_per_line);
+    segment_bytes_ = bytes;
     return true;
 }
 

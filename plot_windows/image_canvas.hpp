@@ -95,6 +95,8 @@ private:
     void drop();
     /** @brief The image in memory the server shares, if it takes one of this size; else false. */
     bool make_shared(int width, int height);
+    /** @brief A new segment of this size attached to the server into segment_; false when the server cannot. */
+    bool attach_new(std::size_t bytes);
 
     Tk_Window area_;
     Display* display_;
@@ -102,6 +104,7 @@ private:
     Transport transport_;
     int completion_event_ = 0;          ///< ShmCompletion's event type
     XShmSegmentInfo segment_{};         ///< the shared memory, when attached
+    std::size_t segment_bytes_ = 0;     ///< its size, at least the image's
     XImage* image_ = nullptr;           ///< the XImage over the pixels (not for cairo-xlib)
     plot::SurfacePtr surface_;          ///< cairo's image over the pixels
     plot::CairoPtr cr_;                 ///< draws into it

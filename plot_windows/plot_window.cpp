@@ -367,14 +367,14 @@ public:
         fit_status_line(at.window.width);
         tcl::call(interp_, "update", "idletasks");
         session_.emplace(formula, f, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
+        // Painted in the program's memory before the window is shown: the
+        // exposure that follows its map puts the pixels in at once.
+        paint();
         // The grid maps the plot area only when the event loop sees the window mapped; mapped now, it is
         // exposed as soon as the window manager shows the window.
         Tk_MapWindow(area_win_);
-        // Tk waits here for the window manager. Painted before, the frame would hold the map request back
-        // until the X server had drawn it.
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
-        paint();
     }
 
     /**
