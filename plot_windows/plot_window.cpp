@@ -353,9 +353,9 @@ public:
      *        first view at the size it opens at.
      * @details The first view is laid out for the plot area the placement
      *          leaves, so a window shrunk to the room beside the calculator is
-     *          drawn once, at its own size. It is painted once Tk has seen the
-     *          window mapped: the window manager is still framing and showing
-     *          it meanwhile, and the exposure that follows copies the frame in.
+     *          drawn once, at its own size. It is painted in memory before the
+     *          window is shown, which costs the X server nothing, and the
+     *          exposure that follows the map puts the pixels in.
      * @param already_open how many plot windows were open before this one
      * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
