@@ -344,7 +344,7 @@ public:
         button_row_height_ = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
         least_width_ = plot::min_image_size(scale_).width;
         // At its least width the window still holds the widest read-out, on as many lines as it takes.
-        least_height_ = plot::min_image_size(scale_).height + status_height(least_width_);
+        least_height_ = plot::min_image_size(scale_).height + status_layout(least_width_).height;
         tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
@@ -843,36 +843,55 @@ private:
 
     /**
      * @brief Lays the status line out for a window width: the button shows its
-     *        label where the widest read-out fits beside it on one line at the
-     *        smallest size, else an icon; the line is as high as the widest
-     *        read-out needs at that width.
+     *        label where the widest read-out fits beside it in the button's
+     *        row, else an icon; the line is as high as the widest read-out
+     *        needs at that width.
      */
     void fit_status_line(int width) {
         if (width == status_width_) return;
         status_width_ = width;
-        const bool icon = !wrap(plot::widest_readout_parts(), readout_font(kFonts.size() - 1),
-                                room_beside(width, kResetLabel), 1);
-        if (icon != reset_is_icon_) {
-            reset_is_icon_ = icon;
-            tcl::call(interp_, reset_, "configure", "-text", icon ? kResetIcon : kResetLabel);
+        const StatusLayout layout = status_layout(width);
+        if (layout.icon != reset_is_icon_) {
+            reset_is_icon_ = layout.icon;
+            tcl::call(interp_, reset_, "configure", "-text", layout.icon ? kResetIcon : kResetLabel);
         }
-        const int minsize = status_height(width);
-        if (minsize != status_minsize_) {
-            status_minsize_ = minsize;
-            tcl::call(interp_, "grid", "rowconfigure", top_, 1, "-minsize", minsize);
+        if (layout.height != status_minsize_) {
+            status_minsize_ = layout.height;
+            tcl::call(interp_, "grid", "rowconfigure", top_, 1, "-minsize", layout.height);
         }
         show_readout(readout_text_);
     }
 
-    /** @brief The status line's height at a window width: the button's row, or the lines the widest read-out takes. */
-    int status_height(int width) const {
-        const Tk_Font smallest = readout_font(kFonts.size() - 1);
-        for (int lines = 1; lines < kMostReadoutLines; ++lines) {
-            if (wrap(plot::widest_readout_parts(), smallest, readout_room(width), lines)) {
-                return std::max(button_row_height_, lines * linespace(smallest));
+    /**
+     * @brief Whether the widest read-out fits a room of a width and height, on
+     *        some number of lines in one of the read-out's fonts.
+     */
+    bool fitting_lines(int room, int height) const {
+        const std::vector<std::string> widest = plot::widest_readout_parts();
+        for (int lines = 1; lines <= kMostReadoutLines; ++lines) {
+            for (std::size_t f = kFirstReadoutFont; f < kFonts.size(); ++f) {
+                if (lines * linespace(readout_font(f)) <= height && wrap(widest, readout_font(f), room, lines)) return true;
             }
         }
-        return std::max(button_row_height_, kMostReadoutLines * linespace(smallest));
+        return false;
+    }
+
+    /** @brief How the status line is laid out at a width. */
+    struct StatusLayout {
+        bool icon;   ///< whether the button shows its icon
+        int height;  ///< the line's least height
+    };
+
+    /** @brief The button's form and the status line's height at a window width. */
+    StatusLayout status_layout(int width) const {
+        if (fitting_lines(room_beside(width, kResetLabel), button_row_height_)) return {false, button_row_height_};
+        const int room = room_beside(width, kResetIcon);
+        if (fitting_lines(room, button_row_height_)) return {true, button_row_height_};
+        const Tk_Font smallest = readout_font(kFonts.size() - 1);
+        for (int lines = 1; lines < kMostReadoutLines; ++lines) {
+            if (wrap(plot::widest_readout_parts(), smallest, room, lines)) return {true, lines * linespace(smallest)};
+        }
+        return {true, kMostReadoutLines * linespace(smallest)};
     }
 
     /** @brief The read-out's room in a window of a width, beside the button as it is. */
