@@ -219,24 +219,33 @@ calculator_zoom() {  # calculator_zoom FUNCTION SIZE
     stop_calculator
 }
 
-gnuplot_window=100
+# A gnuplot of its own for each zoom table entry: a maximised window closed
+# leaves a running gnuplot's next window without its plot.
 gnuplot_zoom() {  # gnuplot_zoom FUNCTION SIZE
-    local n=$((++gnuplot_window)) width=640 height=440 size_option=""
+    local width=640 height=440 size_option="" pipe="$work/zoom.in" pid
     if [ "$2" = max ]; then
         width=${SCREEN%%x*}
     else
         size_option="size $width,$height"
     fi
-    { echo "set term x11 $n title 'gnuplot-$n' $size_option"
+    rm -f "$pipe"
+    mkfifo "$pipe"
+    gnuplot <"$pipe" >/dev/null 2>&1 &
+    pid=$!
+    exec 4>"$pipe"
+    { echo "set mouse"
+      echo "set term x11 1 title 'gnuplot-zoom' $size_option"
       echo "set samples $width"
       echo "set xrange [-10:10]"
       echo "set yrange ${gnuplot_yrange[$1]}"
       echo "plot ${gnuplot_formula[$1]} with lines lc rgb '#$curve' lw 2 notitle"; } >"$work/command"
-    "$probe" --keep send "$work/gnuplot.in" "$work/command" "gnuplot-$n" "$curve" >/dev/null
-    [ "$2" = max ] && maximise "gnuplot-$n"
+    "$probe" --keep send "$pipe" "$work/command" "gnuplot-zoom" "$curve" >/dev/null
+    [ "$2" = max ] && maximise "gnuplot-zoom"
     sleep 0.3
-    zoom_steps "gnuplot-$n" "$work/zoom_gnuplot_$1_$2" ctrl "$gnuplot_pid" $(pgrep -P "$gnuplot_pid" || true)
-    close_window "gnuplot-$n"
+    zoom_steps "gnuplot-zoom" "$work/zoom_gnuplot_$1_$2" ctrl "$pid" $(pgrep -P "$pid" || true)
+    close_window "gnuplot-zoom"
+    exec 4>&-
+    wait "$pid" 2>/dev/null || true
 }
 
 for size in $sizes; do
