@@ -84,6 +84,8 @@ public:
     void restore();
     /** @brief Shows a box of the image in the window. */
     void show(const Box& box);
+    /** @brief Gives the image back (its memory kept for the next one); fit() makes one again. */
+    void release() { drop(); }
 
 private:
     /** @brief How the pixels reach the window. */

@@ -88,6 +88,13 @@ constexpr int kButtonPadX = 10;
 constexpr int kButtonMarginX = 6;
 constexpr int kButtonMarginY = 4;
 
+/**
+ * @brief How long a plot window keeps its image after it last drew or was
+ *        shown, in milliseconds: an idle window holds no pixels, and paints
+ *        them again from its session (a few milliseconds) when exposed.
+ */
+constexpr int kImageKeptMs = 3000;
+
 /** @brief What a drag with a button held does. */
 enum class DragMode { Idle, Pan, Band };
 
@@ -277,6 +284,7 @@ public:
     ~PlotWindow() {
         Tcl_CancelIdleCall(forget, this);
         Tcl_CancelIdleCall(idle_update, this);
+        Tcl_DeleteTimerHandler(image_timer_);
         if (area_win_ != nullptr) Tk_DeleteEventHandler(area_win_, kAreaEvents, area_event, this);
         if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, destroyed, this);
         if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, top_configured, this);
@@ -754,9 +762,29 @@ private:
     int drawn_width() const { return canvas_ ? canvas_->width() : 0; }
     int drawn_height() const { return canvas_ ? canvas_->height() : 0; }
 
-    /** @brief Shows a part of the plot in the window. */
+    /** @brief Shows a part of the plot in the window, painting the image again if an idle spell let it go. */
     void copy_to_window(const Box& box) {
-        if (canvas_ && area_win_ != nullptr) canvas_->show(box);
+        if (!canvas_ || area_win_ == nullptr || !session_) return;
+        if (!canvas_->ready()) {
+            paint();
+            canvas_->show({0, 0, drawn_width(), drawn_height()});
+            return;
+        }
+        canvas_->show(box);
+        keep_image();
+    }
+
+    /** @brief The image stays for kImageKeptMs more. */
+    void keep_image() {
+        Tcl_DeleteTimerHandler(image_timer_);
+        image_timer_ = Tcl_CreateTimerHandler(kImageKeptMs, release_image, this);
+    }
+
+    /** @brief An idle window gives its image back. */
+    static void release_image(ClientData data) {
+        auto* w = static_cast<PlotWindow*>(data);
+        w->image_timer_ = nullptr;
+        if (w->canvas_) w->canvas_->release();
     }
 
     /** @brief Draws the overlay as it is now over the frame, keeping the frame's pixels under it. */
@@ -776,6 +804,7 @@ private:
     void paint() {
         if (!canvas_) return;
         canvas_->fit(session_->frame().width, session_->frame().height);
+        keep_image();
         plot::paint_frame(canvas_->draw(), session_->frame(), session_->curve(), session_->points());
         compose_overlay();
         ++frames_;
@@ -789,7 +818,12 @@ private:
 
     /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
     void show_overlay() {
-        if (!canvas_ || !canvas_->ready()) return;
+        if (!canvas_) return;
+        if (!canvas_->ready()) {
+            // Let go while idle: the whole image is painted again, overlay and all.
+            redraw();
+            return;
+        }
         const std::optional<Box> was = shown_damage_;
         canvas_->restore();
         compose_overlay();
@@ -968,6 +1002,7 @@ private:
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
     std::optional<ImageCanvas> canvas_;   ///< the frame with the overlay over it, as the window shows it
     std::optional<Box> shown_damage_;     ///< the overlay's box, whose frame pixels the canvas keeps
+    Tcl_TimerToken image_timer_ = nullptr;  ///< lets the image go when the window has been idle
     long frames_ = 0;                     ///< whole frames drawn
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then

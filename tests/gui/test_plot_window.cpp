@@ -465,6 +465,45 @@ TEST_F(PlotWindowTest, EveryWindowNamesItselfTheXWay) {
     EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = 3\u221AX");
 }
 
+TEST_F(PlotWindowTest, AnIdleWindowLetsItsImageGoAndPaintsItAgainWhenExposed) {
+    const std::string top = graph("X^2");
+    const PlotWindowState s = state(top);
+    Display* display = Tk_Display(Tk_MainWindow(in));
+    // The real pointer rests on the calculator: the window mapped again sends no crossing of its own.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
+                 std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2, std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
+    XSync(display, False);
+    pointer(top, "<Motion>", std::floor(s.area.left + s.area.width / 3), std::floor(s.area.top + s.area.height / 2));
+    const auto shown = [&] {
+        tcl::call(in, "update");
+        XSync(display, False);
+        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, window, &a);
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return pixels;
+    };
+    const std::vector<unsigned long> before = shown();
+    ASSERT_TRUE(state(top).marker);
+    // Idle for longer than the window keeps its image.
+    tcl::call(in, "after", 3300);
+    tcl::call(in, "update");
+    EXPECT_EQ(state(top).drawn_width, 0) << "the image is still held";
+    tcl::call(in, "wm", "withdraw", top);
+    tcl::call(in, "update");
+    tcl::call(in, "wm", "deiconify", top);
+    EXPECT_EQ(shown(), before) << "the window shows other pixels after its image was painted again";
+    EXPECT_EQ(state(top).drawn_width, s.drawn_width);
+    EXPECT_TRUE(state(top).marker);
+}
+
 TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {
     const std::string top = graph("X^2");
     tcl::call(in, "focus", "-force", top);
