@@ -250,8 +250,17 @@ double resident_kb() {
 }
 
 /**
- * @brief Memory of open plot windows: per window with 50 open, and what stays
- *        after two rounds of opening and closing 250.
+ * @brief Lets the open plot windows sit idle until they have let their images go.
+ */
+void idle_until_images_go() {
+    Tcl_Interp* in = calculator().window().interp();
+    tcl::call(in, "after", 3500);
+    tcl::call(in, "update");
+}
+
+/**
+ * @brief Memory of open plot windows: per window with 50 open, just drawn and
+ *        idle, and what stays after two rounds of opening and closing 250.
  * @param state the benchmark state
  */
 void BM_WindowMemory(benchmark::State& state) {
@@ -260,6 +269,8 @@ void BM_WindowMemory(benchmark::State& state) {
         const double start = resident_kb();
         for (int i = 0; i < 50; ++i) open_plot("X^2");
         state.counters["kB_per_window_of_50"] = (resident_kb() - start) / 50;
+        idle_until_images_go();
+        state.counters["kB_per_idle_window_of_50"] = (resident_kb() - start) / 50;
         close_plots();
         std::vector<double> after_close;
         for (int round = 0; round < 2; ++round) {
