@@ -19,7 +19,6 @@
 #include <X11/extensions/XShm.h>
 #include <tk.h>
 
-#include <array>
 #include <optional>
 #include <vector>
 
