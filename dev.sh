@@ -17,7 +17,7 @@ PACKAGES=(g++ cmake make pkg-config tk-dev tcl-dev libgmp-dev libmpfr-dev
           fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth x11-utils
           xdotool imagemagick desktop-file-utils man-db clang libclang-rt-14-dev
           dpkg-dev file lintian appstream libcairo2-dev libpango1.0-dev libxtst-dev
-          openbox librsvg2-bin libboost-dev libmpfi-dev)
+          openbox librsvg2-bin libboost-dev libmpfi-dev libxext-dev libxdamage-dev)
 
 # Another package manager (an unattended upgrade, a software centre) may hold
 # apt's locks for a while: wait for it this long instead of failing at once.

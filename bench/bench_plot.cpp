@@ -28,6 +28,9 @@ namespace {
 
 namespace tcl = calc::tcl;
 
+/** @brief A moment of a user typing or looking, in microseconds: the X server and the program idle meanwhile. */
+constexpr useconds_t kTypingPause = 300000;
+
 /** @brief A stream that discards everything, so the trace costs no output. */
 std::ostream& nowhere() {
     static std::ostream stream(nullptr);
@@ -74,6 +77,25 @@ void BM_FirstGraphPress(benchmark::State& state) {
 BENCHMARK(BM_FirstGraphPress)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /**
+ * @brief The first Graph press of the process after the X key: the plot
+ *        windows were loaded and readied while idle, as while a user types
+ *        the rest of a formula. Meaningful only as the first benchmark of its
+ *        process: `--benchmark_filter=AfterX`.
+ * @param state the benchmark state
+ */
+void BM_FirstGraphPressAfterX(benchmark::State& state) {
+    for (const char* key : {"C", "X"}) press_and_draw(key);
+    // The idle preload runs now, as it does while the user goes on typing.
+    tcl::call(calculator().window().interp(), "update");
+    for (const char* key : {"^", "2"}) press_and_draw(key);
+    usleep(kTypingPause);
+    for (auto _ : state) press_and_draw("Graph");
+    close_plots();
+    state.SetLabel("X^2");
+}
+BENCHMARK(BM_FirstGraphPressAfterX)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/**
  * @brief A later Graph press; the window before it is closed untimed.
  * @param state the benchmark state; range(0) picks the formula
  */
@@ -91,6 +113,27 @@ void BM_LaterGraphPress(benchmark::State& state) {
     state.SetLabel(formula);
 }
 BENCHMARK(BM_LaterGraphPress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/**
+ * @brief A later Graph press as a user makes it, a moment after the one
+ *        before: what the first press after the X key compares with (back to
+ *        back, presses find everything of the last in the processor's caches,
+ *        and the X server idle).
+ * @param state the benchmark state
+ */
+void BM_LaterGraphPressAfterAPause(benchmark::State& state) {
+    calculator().window().set_display("X^2");
+    for (auto _ : state) {
+        state.PauseTiming();
+        close_plots();
+        usleep(kTypingPause);
+        state.ResumeTiming();
+        press_and_draw("Graph");
+    }
+    close_plots();
+    state.SetLabel("X^2");
+}
+BENCHMARK(BM_LaterGraphPressAfterAPause)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /** @brief The newest plot window's path. @return it, or "" when none is open */
 std::string newest_plot() {
@@ -202,8 +245,17 @@ double resident_kb() {
 }
 
 /**
- * @brief Memory of open plot windows: per window with 50 open, and what stays
- *        after two rounds of opening and closing 250.
+ * @brief Lets the open plot windows sit idle until they have let their images go.
+ */
+void idle_until_images_go() {
+    Tcl_Interp* in = calculator().window().interp();
+    tcl::call(in, "after", 3500);
+    tcl::call(in, "update");
+}
+
+/**
+ * @brief Memory of open plot windows: per window with 50 open, just drawn and
+ *        idle, and what stays after two rounds of opening and closing 250.
  */
 void BM_WindowMemory(benchmark::State& state) {
     for (auto _ : state) {
@@ -211,6 +263,8 @@ void BM_WindowMemory(benchmark::State& state) {
         const double start = resident_kb();
         for (int i = 0; i < 50; ++i) open_plot("X^2");
         state.counters["kB_per_window_of_50"] = (resident_kb() - start) / 50;
+        idle_until_images_go();
+        state.counters["kB_per_idle_window_of_50"] = (resident_kb() - start) / 50;
         close_plots();
         std::vector<double> after_close;
         for (int round = 0; round < 2; ++round) {

@@ -222,6 +222,41 @@ void BM_ZoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+/** @brief The sizes a fast wave's zoom step is timed at: the window as it opens, 1920 × 1080 and 3840 × 2160. */
+constexpr std::array<calc::plot::ImageSize, 3> kWaveSizes{{{640, 440}, {1920, 1080}, {3840, 2160}}};
+
+/** @brief 1/(X*100-X*100//1-1/2): a pole and a jump in every hundredth, thousands of breaks in view. */
+double fast_wave(double x) { return 1 / (x * 100 - std::floor(x * 100) - 0.5); }
+
+/**
+ * @brief A wheel notch on the fast wave: sampled anew, bisected at every break,
+ *        its rings sought, laid out and painted into an image in memory.
+ * @param state Benchmark state; range(0) picks the size in kWaveSizes.
+ */
+void BM_ZoomStepFastWave(benchmark::State& state) {
+    const calc::plot::ImageSize size = kWaveSizes.at(static_cast<std::size_t>(state.range(0)));
+    const Formula wave{"1/(X*100-X*100//1-1/2)", batch(fast_wave)};
+    PlotSession session = open_plot(wave, size);
+    time_wheel_steps(state, session);
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+BENCHMARK(BM_ZoomStepFastWave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+/**
+ * @brief Painting alone of the fast wave's frame, as a zoom step paints it into the window's image.
+ * @param state Benchmark state; range(0) picks the size in kWaveSizes.
+ */
+void BM_PaintFastWave(benchmark::State& state) {
+    const calc::plot::ImageSize size = kWaveSizes.at(static_cast<std::size_t>(state.range(0)));
+    const Formula wave{"1/(X*100-X*100//1-1/2)", batch(fast_wave)};
+    const PlotSession session = open_plot(wave, size);
+    calc::plot::PlotRenderer renderer;
+    for (auto _ : state) renderer.draw(session.frame(), session.curve(), session.points());
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                   std::to_string(session.curve().xs.size()) + " points");
+}
+BENCHMARK(BM_PaintFastWave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 /**
  * @brief A wheel notch on a full-screen plot (1920 × 1080 image) of the
  *        20-operator formula: four times the samples and pixels.

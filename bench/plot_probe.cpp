@@ -9,16 +9,22 @@
  * Usage: plot_probe [--keep] click X Y TITLE RRGGBB        (X, Y: root coordinates to click)
  *        plot_probe [--keep] exec TITLE RRGGBB -- COMMAND [ARGS...]
  *        plot_probe [--keep] send PIPE FILE TITLE RRGGBB  (FILE's bytes are written into PIPE)
- *        plot_probe wheel X Y TITLE [ctrl]               (wheel up at X, Y over the titled window)
+ *        plot_probe wheel X Y TITLE [ctrl] [out]         (a wheel notch at X, Y over the titled window)
  * Prints one line: the milliseconds. A plot that appeared is then closed the
  * way a window manager closes it, unless --keep is given.
  *
- * Every way polls the screen alike (the whole window read every half
- * millisecond), so the polling costs every contender the same.
+ * The probe watches with the X DAMAGE extension: the server tells it when a
+ * window's pixels change, so it reads a window only after a change (to look
+ * for the curve's colour) and never loads the server while it waits. A new
+ * window counts as drawn at the change that first shows the colour; a wheel
+ * notch's new view as settled at the last change before the window has been
+ * still for kSettled.
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <sys/select.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +78,38 @@ bool shows_colour(Display* display, Window window, unsigned long colour) {
     return found;
 }
 
+/** @brief How long a window must stay unchanged for its view to count as settled. */
+constexpr auto kSettled = std::chrono::milliseconds(200);
+/** @brief How often a window not yet found is looked for, besides when a window maps. */
+constexpr auto kSearchInterval = std::chrono::milliseconds(5);
+
+/** @brief The DAMAGE extension's first event code on this display. */
+int damage_event_base(Display* display) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) return -1;
+    return event_base;
+}
+
+/**
+ * @brief Waits until an event comes or a moment passes.
+ * @return the event, or nothing when the moment passed first
+ */
+std::optional<XEvent> next_event(Display* display, Clock::time_point until) {
+    while (XPending(display) == 0) {
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return std::nullopt;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+        timeval timeout{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+        fd_set read{};
+        FD_ZERO(&read);
+        FD_SET(ConnectionNumber(display), &read);
+        select(ConnectionNumber(display) + 1, &read, nullptr, nullptr, &timeout);
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    return event;
+}
+
 /**
  * @brief Waits for the titled window to show the colour.
  * @param colour the curve's colour
@@ -81,62 +119,73 @@ bool shows_colour(Display* display, Window window, unsigned long colour) {
 std::optional<std::pair<Window, Clock::time_point>> wait_drawn(Display* display, const std::string& title,
                                                                unsigned long colour, Clock::time_point start) {
     const Window root = DefaultRootWindow(display);
+    const int damage_notify = damage_event_base(display) + XDamageNotify;
     std::optional<Window> window;
-    while (Clock::now() - start < kGiveUpAfter) {
-        if (!window) window = find_window(display, root, title);
-        if (window && shows_colour(display, *window, colour)) return std::pair{*window, Clock::now()};
-        std::this_thread::sleep_for(kPollInterval);
+    Damage damage = 0;
+    const auto give_up = start + kGiveUpAfter;
+    while (Clock::now() < give_up) {
+        if (!window && (window = find_window(display, root, title))) {
+            damage = XDamageCreate(display, *window, XDamageReportNonEmpty);
+            XSync(display, False);
+            // Drawn before the watch began: seen now.
+            if (shows_colour(display, *window, colour)) break;
+        }
+        const auto event = next_event(display, window ? give_up : std::min(give_up, Clock::now() + kSearchInterval));
+        if (!event || !window || event->type != damage_notify) continue;
+        const Clock::time_point changed = Clock::now();
+        XDamageSubtract(display, damage, None, None);
+        if (shows_colour(display, *window, colour)) {
+            XDamageDestroy(display, damage);
+            return std::pair{*window, changed};
+        }
     }
+    if (damage != 0) XDamageDestroy(display, damage);
+    if (window && Clock::now() < give_up) return std::pair{*window, Clock::now()};
     return std::nullopt;
 }
 
 /**
- * @brief The pixels of a window.
- * @return its rows' bytes as the server sends them, or nothing when it cannot be read
- */
-std::optional<std::vector<char>> pixels_of(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(image->bytes_per_line) * image->height;
-    std::vector<char> pixels(image->data, image->data + bytes);
-    XDestroyImage(image);
-    return pixels;
-}
-
-/**
- * @brief Turns the wheel one notch up over a window and times it until the window's pixels change.
+ * @brief Turns the wheel one notch over a window and times it until the window has settled.
  * @param x root x of the pointer
  * @param y root y of the pointer
  * @param ctrl whether Control is held (a zoom in some programs)
- * @return the milliseconds, or nothing when the window did not change
+ * @param out whether the notch is down (zoom out) rather than up
+ * @return the milliseconds to the last change, or nothing when the window did not change
  */
-std::optional<double> time_wheel(Display* display, int x, int y, const std::string& title, bool ctrl) {
+std::optional<double> time_wheel(Display* display, int x, int y, const std::string& title, bool ctrl, bool out) {
     const std::optional<Window> window = find_window(display, DefaultRootWindow(display), title);
-    if (!window) return std::nullopt;
+    const int damage_notify = damage_event_base(display) + XDamageNotify;
+    if (!window || damage_notify < XDamageNotify) return std::nullopt;
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
     // Let the pointer's own effect (a trace marker, a read-out) settle first.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto before = pixels_of(display, *window);
-    if (!before) return std::nullopt;
+    const Damage damage = XDamageCreate(display, *window, XDamageReportNonEmpty);
+    XSync(display, False);
+    while (XPending(display) != 0) {
+        XEvent ignored;
+        XNextEvent(display, &ignored);
+    }
+    XDamageSubtract(display, damage, None, None);
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    const unsigned button = out ? 5 : 4;
     if (ctrl) XTestFakeKeyEvent(display, control, True, CurrentTime);
     const auto start = Clock::now();
-    XTestFakeButtonEvent(display, 4, True, CurrentTime);
-    XTestFakeButtonEvent(display, 4, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     if (ctrl) XTestFakeKeyEvent(display, control, False, CurrentTime);
     XFlush(display);
-    while (Clock::now() - start < kGiveUpAfter) {
-        const auto now = pixels_of(display, *window);
-        if (now && *now != *before) {
-            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        }
-        std::this_thread::sleep_for(kPollInterval);
+    std::optional<Clock::time_point> last;
+    while (true) {
+        const auto event = next_event(display, last ? *last + kSettled : start + kGiveUpAfter);
+        if (!event) break;
+        if (event->type != damage_notify) continue;
+        last = Clock::now();
+        XDamageSubtract(display, damage, None, None);
     }
-    return std::nullopt;
+    XDamageDestroy(display, damage);
+    if (!last) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(*last - start).count();
 }
 
 /**
@@ -163,7 +212,7 @@ bool send_file(const char* pipe, const char* file) {
 int usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--keep] click X Y TITLE RRGGBB | [--keep] exec TITLE RRGGBB -- COMMAND [ARGS...]\n"
-                 "       %s [--keep] send PIPE FILE TITLE RRGGBB | wheel X Y TITLE [ctrl]\n",
+                 "       %s [--keep] send PIPE FILE TITLE RRGGBB | wheel X Y TITLE [ctrl] [out]\n",
                  name, name);
     return 2;
 }
@@ -186,7 +235,7 @@ int main(int argc, char** argv) {
     const bool click = mode == "click" && argc == 6;
     const bool exec = mode == "exec" && argc >= 6 && std::string(argv[4]) == "--";
     const bool send = mode == "send" && argc == 6;
-    const bool wheel = mode == "wheel" && (argc == 5 || (argc == 6 && std::string(argv[5]) == "ctrl"));
+    const bool wheel = mode == "wheel" && argc >= 5 && argc <= 7;
     if (!click && !exec && !send && !wheel) return usage(name);
 
     Display* display = XOpenDisplay(nullptr);
@@ -194,10 +243,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plot_probe: cannot open the X display\n");
         return 1;
     }
+    if (damage_event_base(display) < 0) {
+        std::fprintf(stderr, "plot_probe: the X server has no DAMAGE extension\n");
+        return 1;
+    }
     XSetErrorHandler(ignore_x_error);
+    // Windows mapping on the root: a new plot may be the one looked for.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     if (wheel) {
-        const auto ms = time_wheel(display, std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argc == 6);
+        bool ctrl = false, out = false;
+        for (int i = 5; i < argc; ++i) {
+            ctrl |= std::string(argv[i]) == "ctrl";
+            out |= std::string(argv[i]) == "out";
+        }
+        const auto ms = time_wheel(display, std::atoi(argv[2]), std::atoi(argv[3]), argv[4], ctrl, out);
         XCloseDisplay(display);
         if (!ms) {
             std::fprintf(stderr, "plot_probe: the window \"%s\" did not change\n", argv[4]);

@@ -11,7 +11,9 @@
 #include "text.hpp"
 #include "tk_options.hpp"
 #include "theme.hpp"
-// After the plot headers (through plot_loader.hpp): Xlib's macros (Above, Below) would rename their words.
+#include "x_desktop.hpp"
+// After the plot headers (through plot_loader.hpp and x_desktop.hpp): Xlib's macros (Above, Below) would
+// rename their words.
 #include "gone_window_errors.hpp"
 
 #include <X11/Xresource.h>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -45,6 +48,8 @@ namespace {
 constexpr const char* kTitle = "Orlek Calculator Project";
 constexpr int kWidth = 600;   ///< window width of the design, in pixels
 constexpr int kHeight = 400;  ///< window height of the design, in pixels
+/** @brief Points per inch: Tk's scaling is a DPI over this. */
+constexpr double kPointsPerInch = 72.0;
 constexpr const char* kDisplayVar = "display_str";
 constexpr const char* kDisplayPath = ".display";
 constexpr const char* kMessagePath = ".message";
@@ -391,6 +396,79 @@ void prepare_plots(ClientData data) {
  */
 void prepare_plots_after_drawing(ClientData data) { Tcl_DoWhenIdle(prepare_plots, data); }
 
+
+/**
+ * @brief The largest step of the windows' growth, up to @p wanted, at which the
+ *        calculator's frame fits the area windows may cover.
+ * @param frame the decorations the window manager will give it
+ */
+double fitting_scale(double wanted, const plot::ScreenRect& area, const plot::FrameExtents& frame) {
+    for (double s = wanted; s > 1; s -= theme::kScaleStep) {
+        if (std::lround(kWidth * s) + frame.left + frame.right <= area.width &&
+            std::lround(kHeight * s) + frame.top + frame.bottom <= area.height) {
+            return s;
+        }
+    }
+    return 1;
+}
+
+/**
+ * @brief Sets Tk's scaling for the desktop and returns the windows' growth.
+ * @details The screen's millimetres give Tk its scaling; a desktop scaled in
+ *          its settings (GNOME, KDE) keeps the screen at 96 DPI and publishes
+ *          its own DPI as Xft.dpi or XSETTINGS' Xft/DPI, which wins where it is
+ *          larger. The step is then lowered until the calculator's frame fits
+ *          the work area, and the scaling set to that step, so the fonts keep
+ *          to their keys. The plot windows take their step from the scaling:
+ *          both windows grow alike. Before any font is made.
+ * @return the step: 1, 1.5, 2, ...
+ */
+double follow_desktop_scale(Tcl_Interp* in) {
+    double tk_scaling = 1.0;
+    Tcl_GetDouble(nullptr, tcl::call(in, "tk", "scaling").c_str(), &tk_scaling);
+    const Tk_Window main = Tk_MainWindow(in);
+    Display* dpy = Tk_Display(main);
+    const int screen = Tk_ScreenNumber(main);
+    if (const std::optional<double> dpi = desktop::desktop_dpi(dpy, screen); dpi && *dpi / kPointsPerInch > tk_scaling) {
+        tk_scaling = *dpi / kPointsPerInch;
+        tcl::call(in, "tk", "scaling", tk_scaling);
+    }
+    const double wanted = theme::window_scale(tk_scaling);
+    if (wanted <= 1) return wanted;
+    const Window root = RootWindow(dpy, screen);
+    plot::ScreenRect area{0, 0, WidthOfScreen(Tk_Screen(main)), HeightOfScreen(Tk_Screen(main))};
+    plot::FrameExtents frame{};
+    if (desktop::ewmh_manager(dpy, root)) {
+        area = desktop::work_area(dpy, root).value_or(area);
+        frame = desktop::new_window_frame(dpy, root).value_or(frame);
+    }
+    const double scale = fitting_scale(wanted, area, frame);
+    if (scale < wanted) tcl::call(in, "tk", "scaling", scale * theme::kDesignScaling);
+    return scale;
+}
+
+/**
+ * @brief Names a toplevel to the window manager before it is first shown: its
+ *        title as a text property of the right type, the program's class and
+ *        instance, the host and the process.
+ * @details Tk writes the title as STRING whatever it holds, and names a
+ *          window's instance after its path; its wrapper exists once the
+ *          window has been laid out withdrawn, and Tk writes no more of these
+ *          when it is shown.
+ */
+void name_before_mapping(Tcl_Interp* in, const char* path, std::string_view title) {
+    const bool shown = tcl::call(in, "wm", "state", path) != "withdrawn";
+    if (shown) tcl::call(in, "wm", "withdraw", path);
+    tcl::call(in, "update", "idletasks");
+    const Tk_Window top = Tk_NameToWindow(in, path, Tk_MainWindow(in));
+    Display* dpy = Tk_Display(top);
+    const Window wrapper = desktop::managed_window(dpy, Tk_WindowId(top));
+    if (wrapper != RootWindow(dpy, Tk_ScreenNumber(top))) {
+        desktop::name_window(dpy, wrapper, {title, theme::kProgramName, theme::kWindowClass.data()});
+    }
+    if (shown) tcl::call(in, "wm", "deiconify", path);
+}
+
 }  // namespace
 
 KeyStyle key_style(const KeySpec& key) {
@@ -425,9 +503,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     for (const auto& [widget_class, options] : kWidgetClasses) tk::enter_in_database(in, widget_class, options);
     // Only the keys are input: another program on the display must not run code here.
     if (!kKeepSend) tcl::call(in, "rename", "send", "");
-    double tk_scaling = 1.0;
-    Tcl_GetDouble(nullptr, tcl::call(in, "tk", "scaling").c_str(), &tk_scaling);
-    scale_ = theme::window_scale(tk_scaling);
+    scale_ = follow_desktop_scale(in);
     tcl::call(in, "wm", "title", ".", kTitle);
     tcl::call(in, "wm", "geometry", ".", std::to_string(scaled(kWidth)) + "x" + std::to_string(scaled(kHeight)));
     tcl::call(in, "wm", "resizable", ".", 0, 0);
@@ -446,6 +522,7 @@ CalculatorUI::CalculatorUI(Backend& backend_ops, std::ostream& report_stream)
     tcl::call(in, "interp", "bgerror", "", kBackgroundErrorCommand);
     make_display();
     make_tlacitka();
+    name_before_mapping(in, ".", kTitle);
 }
 
 CalculatorUI::~CalculatorUI() {

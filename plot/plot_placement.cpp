@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace calc::plot {
@@ -14,8 +15,8 @@ namespace {
 /** @brief A side of the calculator: where plots may go there and how they cascade. */
 struct Side {
     PlotSide side;
-    /** The area the side offers on the screen; it may be empty. */
-    ScreenRect (*area)(const Desktop& d);
+    /** The area the side offers on the screen, a gap away from the calculator; it may be empty. */
+    ScreenRect (*area)(const Desktop& d, int gap);
     /** Where the first plot's frame of the given outer size goes in that area. */
     ScreenRect (*first)(const Desktop& d, const ScreenRect& area, int width, int height);
     int step_x;  ///< Cascade direction across: +1 right, -1 left.
@@ -28,8 +29,8 @@ int clamp_to(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 // edge), moved only as far as it must to stay in the side's area.
 constexpr std::array<Side, 4> kSides{{
     {PlotSide::Right,
-     [](const Desktop& d) {
-         const int x = d.calculator.right() + kPlacementGap;
+     [](const Desktop& d, int gap) {
+         const int x = d.calculator.right() + gap;
          return ScreenRect{x, d.screen.y, d.screen.right() - x, d.screen.height};
      },
      [](const Desktop& d, const ScreenRect& a, int w, int h) {
@@ -37,16 +38,16 @@ constexpr std::array<Side, 4> kSides{{
      },
      +1, +1},
     {PlotSide::Left,
-     [](const Desktop& d) {
-         return ScreenRect{d.screen.x, d.screen.y, d.calculator.x - kPlacementGap - d.screen.x, d.screen.height};
+     [](const Desktop& d, int gap) {
+         return ScreenRect{d.screen.x, d.screen.y, d.calculator.x - gap - d.screen.x, d.screen.height};
      },
      [](const Desktop& d, const ScreenRect& a, int w, int h) {
          return ScreenRect{a.right() - w, clamp_to(d.calculator.y, a.y, a.bottom() - h), w, h};
      },
      -1, +1},
     {PlotSide::Below,
-     [](const Desktop& d) {
-         const int y = d.calculator.bottom() + kPlacementGap;
+     [](const Desktop& d, int gap) {
+         const int y = d.calculator.bottom() + gap;
          return ScreenRect{d.screen.x, y, d.screen.width, d.screen.bottom() - y};
      },
      [](const Desktop& d, const ScreenRect& a, int w, int h) {
@@ -54,8 +55,8 @@ constexpr std::array<Side, 4> kSides{{
      },
      +1, +1},
     {PlotSide::Above,
-     [](const Desktop& d) {
-         return ScreenRect{d.screen.x, d.screen.y, d.screen.width, d.calculator.y - kPlacementGap - d.screen.y};
+     [](const Desktop& d, int gap) {
+         return ScreenRect{d.screen.x, d.screen.y, d.screen.width, d.calculator.y - gap - d.screen.y};
      },
      [](const Desktop& d, const ScreenRect& a, int w, int h) {
          return ScreenRect{clamp_to(d.calculator.x, a.x, a.right() - w), a.bottom() - h, w, h};
@@ -97,11 +98,11 @@ std::optional<WindowSize> largest_fitting(const PlotWindowSizes& sizes, const Sc
  *          starts again once neither can go further, so no two places of one
  *          round are the same.
  */
-ScreenRect cascade(ScreenRect first, const ScreenRect& area, int step_x, int step_y, int n) {
+ScreenRect cascade(ScreenRect first, const ScreenRect& area, int step_x, int step_y, int step, int n) {
     const int slack_x = std::max(0, step_x > 0 ? area.right() - first.right() : first.x - area.x);
     const int slack_y = std::max(0, step_y > 0 ? area.bottom() - first.bottom() : first.y - area.y);
-    const int places = std::min(kCascadeLength, 1 + std::max(slack_x, slack_y) / kCascadeStep);
-    const int steps = (std::max(0, n) % places) * kCascadeStep;
+    const int places = std::min(kCascadeLength, 1 + std::max(slack_x, slack_y) / step);
+    const int steps = (std::max(0, n) % places) * step;
     first.x += step_x * std::min(steps, slack_x);
     first.y += step_y * std::min(steps, slack_y);
     return first;
@@ -135,10 +136,19 @@ PlotPlacement over_keys(const Desktop& d, const PlotWindowSizes& sizes, int n) {
     for (const Corner& c : corners) {
         if (overlap_area(rect(c), d.calculator) < overlap_area(rect(*best), d.calculator)) best = &c;
     }
-    return {cascade(rect(*best), area, best->step_x, best->step_y, n), sizes.minimum, PlotSide::OverKeys};
+    return {cascade(rect(*best), area, best->step_x, best->step_y, cascade_step(sizes), n), sizes.minimum,
+            PlotSide::OverKeys};
 }
 
+int scaled(int pixels, double scale) { return static_cast<int>(std::lround(pixels * std::max(scale, 1.0))); }
+
 }  // namespace
+
+int placement_gap(double scale) { return scaled(kPlacementGap, scale); }
+
+int cascade_step(const PlotWindowSizes& sizes) {
+    return std::max(scaled(kCascadeStep, sizes.scale), sizes.frame.top);
+}
 
 long overlap_area(const ScreenRect& a, const ScreenRect& b) {
     const long w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
@@ -151,10 +161,11 @@ PlotPlacement place_plot_window(const Desktop& desktop, const PlotWindowSizes& r
     sizes.preferred = {std::max(sizes.preferred.width, sizes.minimum.width),
                        std::max(sizes.preferred.height, sizes.minimum.height)};
     // The preferred size on the first side that holds it, else the first side that holds a smaller one.
+    const int gap = placement_gap(sizes.scale);
     const Side* chosen = nullptr;
     WindowSize size{};
     for (const Side& side : kSides) {
-        const std::optional<WindowSize> fits = largest_fitting(sizes, side.area(desktop));
+        const std::optional<WindowSize> fits = largest_fitting(sizes, side.area(desktop, gap));
         if (!fits) continue;
         if (chosen == nullptr) {
             chosen = &side;
@@ -167,10 +178,11 @@ PlotPlacement place_plot_window(const Desktop& desktop, const PlotWindowSizes& r
         }
     }
     if (chosen == nullptr) return over_keys(desktop, sizes, already_open);
-    const ScreenRect area = chosen->area(desktop);
+    const ScreenRect area = chosen->area(desktop, gap);
     const WindowSize frame = outer(size, sizes.frame);
     const ScreenRect first = chosen->first(desktop, area, frame.width, frame.height);
-    return {cascade(first, area, chosen->step_x, chosen->step_y, already_open), size, chosen->side};
+    return {cascade(first, area, chosen->step_x, chosen->step_y, cascade_step(sizes), already_open), size,
+            chosen->side};
 }
 
 }  // namespace calc::plot

@@ -53,6 +53,7 @@ struct PlotWindowSizes {
     WindowSize preferred;  ///< The size it opens with where there is room, without decorations.
     WindowSize minimum;    ///< The smallest size it may be given, without decorations.
     FrameExtents frame;    ///< The decorations the window manager will put around it.
+    double scale = 1.0;    ///< The windows' growth for the screen: the gap and the cascade's step grow with it.
 };
 
 /** @brief Where a plot window went relative to the calculator. */
@@ -65,12 +66,27 @@ struct PlotPlacement {
     PlotSide side;      ///< The side it went to; OverKeys when no side had room.
 };
 
-/** @brief Room left between the calculator and a plot beside it. */
+/** @brief Room left between the calculator and a plot beside it, at scale 1. */
 inline constexpr int kPlacementGap = 12;
-/** @brief Each further plot opens this much further along its side than the one before. */
+/** @brief Each further plot opens at least this much further along its side than the one before, at scale 1. */
 inline constexpr int kCascadeStep = 28;
 /** @brief After this many places the cascade starts again at the first. */
 inline constexpr int kCascadeLength = 8;
+
+/**
+ * @brief Room left between the calculator and a plot beside it.
+ * @param scale the windows' growth for the screen
+ * @return kPlacementGap grown with the windows, in whole pixels
+ */
+int placement_gap(double scale);
+
+/**
+ * @brief How far each further plot opens from the one before: far enough that
+ *        the earlier one's title bar shows whole.
+ * @param sizes the plot's frame and scale
+ * @return kCascadeStep grown with the windows, or the frame's top where that is more
+ */
+int cascade_step(const PlotWindowSizes& sizes);
 
 /**
  * @brief Area two rectangles share.
@@ -89,7 +105,7 @@ long overlap_area(const ScreenRect& a, const ScreenRect& b);
  *          calculator: at the minimum size, below the display row, in the corner
  *          of that area that covers the least of the calculator.
  *
- *          The n-th plot open at once moves n steps of kCascadeStep from the
+ *          The n-th plot open at once moves n steps of cascade_step() from the
  *          first place, away from the calculator and down (up above it), each
  *          direction only as far as its side reaches; when neither direction
  *          can go further, or after kCascadeLength places, it starts again at

@@ -32,7 +32,12 @@ std::string non_finite_text(double value) {
     return value > 0 ? "∞" : "-∞";
 }
 
-int decimal_power(long double size) { return static_cast<int>(std::floor(std::log10(size))); }
+/// A size this close below a power of ten, relatively, counts as that power:
+/// f(4.56) - f(4.55) of f = x is 0.00999999999999979 in doubles, and is one
+/// hundredth, not a thousandth.
+constexpr long double kPowerSlack = 1e-9L;
+
+int decimal_power(long double size) { return static_cast<int>(std::floor(std::log10(size) + kPowerSlack)); }
 
 bool positional(int power) { return power >= kFixedMinPower && power < kFixedMaxPower; }
 
@@ -66,8 +71,11 @@ double read_back(const std::string& text) {
     return value;
 }
 
+std::string x_part(std::string_view x) { return "x = " + std::string(x); }
+std::string fx_part(std::string_view fx) { return "f(x) = " + std::string(fx); }
+
 std::string readout_text(std::string_view x, std::string_view fx) {
-    return "x = " + std::string(x) + "   f(x) = " + std::string(fx);
+    return x_part(x) + std::string(kReadoutSeparator) + fx_part(fx);
 }
 
 } // namespace
@@ -96,13 +104,29 @@ Readout trace_readout(const PlotFunction& f, double x, const PlotView& view, con
     for (const double neighbour : {ys[1], ys[2]}) {
         if (std::isfinite(neighbour)) change = std::max(change, std::fabs(static_cast<long double>(neighbour) - ys[0]));
     }
+    // f has the digits x supports, no more: f = x reads the same on both sides.
+    // Only where f is not finite beside x is a pixel row the measure.
     long double resolution = span(view.y) / area.height;
-    if (std::isfinite(ys[0]) && change >= 0) resolution = std::min(resolution, change);
+    if (std::isfinite(ys[0]) && change >= 0) resolution = change;
     return {at, ys[0], readout_text(shown_x.text, format_at_resolution(ys[0], resolution))};
 }
 
 Readout point_readout(const PointOfInterest& point) {
-    return {point.x, point.y, point_name(point) + "   " + readout_text(format_exact(point.x), format_exact(point.y))};
+    return {point.x, point.y,
+            point_name(point) + std::string(kReadoutSeparator) + readout_text(format_exact(point.x), format_exact(point.y))};
+}
+
+std::vector<std::string> widest_readout_parts() {
+    // A point is a minimum or a maximum, never both; zero and y-intercept may join either.
+    std::string name;
+    for (const PointKind turn : {PointKind::Minimum, PointKind::Maximum}) {
+        PointOfInterest p;
+        for (const PointKind kind : {PointKind::Zero, turn, PointKind::YIntercept}) p.add(kind);
+        if (point_name(p).size() > name.size()) name = point_name(p);
+    }
+    // Seventeen digits, a sign and a three-digit exponent: no double's text is longer.
+    const std::string number = format_exact(-std::numeric_limits<double>::min());
+    return {name, x_part(number), fx_part(number)};
 }
 
 } // namespace calc::plot

@@ -16,8 +16,23 @@
 #include "plot_view.hpp"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace calc::plot {
+
+/// Between the parts of a read-out: a point's name, "x = …" and "f(x) = …".
+inline constexpr std::string_view kReadoutSeparator = "   ";
+
+/**
+ * @brief The widest read-out there can be, in its parts: the longest name a
+ *        point can have, and x and f(x) with every digit a double has, in
+ *        exponent form.
+ * @details For laying out room that no read-out outgrows, in a font whose
+ *          digits are all of one width.
+ * @return the parts, to be joined with kReadoutSeparator
+ */
+std::vector<std::string> widest_readout_parts();
 
 /**
  * @brief A value with the digits that a given resolution can tell apart.
@@ -52,8 +67,9 @@ struct Readout {
  * @brief The read-out at an ordinary x of the curve.
  * @details x is written with the digits that tell neighbouring pixel columns
  *          apart and read back; f is evaluated at that x. f(x) is written to
- *          the finer of a pixel row and the change of f when x's last digit
- *          moves by one, so f = x shows the same digits on both sides.
+ *          the digits that x supports: the change of f when x's last digit
+ *          moves by one, so f = x shows the same digits on both sides (a
+ *          pixel row's where f is not finite beside x).
  * @param x The traced x (under the pointer).
  * @param area The plot area it is drawn in.
  * @exception Whatever @p f throws.

@@ -28,7 +28,7 @@ PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const do
         frame_ = lay_out_note(size_, formula_, scale_);
         return;
     }
-    auto [view, frame] = settle(*home_);
+    auto [view, frame] = settle(*home_, std::nullopt);
     curve_ = refine_curve(f_, xs, ys, view, frame.area);
     points_ = find_points(f_, curve_, view.x);
     frame_ = std::move(frame);
@@ -36,11 +36,13 @@ PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const do
     view_ = view;
 }
 
-std::pair<PlotView, FrameLayout> PlotSession::settle(const PlotView& wanted) const {
+std::pair<PlotView, FrameLayout> PlotSession::settle(const PlotView& wanted, std::optional<Anchor> anchor) const {
     // The plot area depends on the y labels, hence on the view; the view's
     // limits depend on the area. A view is clamped before it is laid out (a
     // view with equal ends has no ticks to lay out), with the area of the frame
-    // shown as the best guess, then once more with its own area.
+    // shown as the best guess, then once more with its own area. A zoom's
+    // anchor is placed again over that area, which labels of another width
+    // have moved: else the point under the pointer drifts a few pixels a notch.
     const bool same_size = frame_.width == size_.width && frame_.height == size_.height;
     const PixelRect guess = frame_.has_plot && same_size
                                 ? frame_.area
@@ -52,17 +54,21 @@ std::pair<PlotView, FrameLayout> PlotSession::settle(const PlotView& wanted) con
         return lay_out_frame(v, size_, formula_, scale_);
     };
     FrameLayout frame = lay_out(view);
-    const PlotView settled = clamp_view(view, frame.area);
-    if (settled != view) {
+    // Labels of the placed view may move the area back: a few rounds settle it.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        const PlotView settled = anchor ? place_point(view, frame.area, anchor->pixel, anchor->data)
+                                        : clamp_view(view, frame.area);
+        if (settled == view) break;
         view = settled;
         frame = lay_out(view);
     }
     return {view, std::move(frame)};
 }
 
-void PlotSession::go_to(const PlotView& wanted, bool force) {
+void PlotSession::go_to(const PlotView& wanted, bool force, std::optional<Anchor> anchor) {
     if (!home_ || !finite_view(wanted)) return;
-    auto [view, frame] = settle(wanted);
+    auto [view, frame] = settle(wanted, anchor);
     if (!force && view == view_) return;
     Curve curve = sample_view(f_, view, frame.area);
     std::vector<PointOfInterest> points = find_points(f_, curve, view.x);
@@ -109,7 +115,7 @@ void PlotSession::resize(int width, int height) {
 void PlotSession::wheel(Point pointer, double notches) {
     if (!home_) return;  // without a plot there is no view to move
     const double factor = std::pow(kWheelZoomStep, notches);
-    go_to(zoom_about(view_, plot_area(), pointer, factor, factor), false);
+    go_to(zoom_about(view_, plot_area(), pointer, factor, factor), false, anchor_at(pointer));
 }
 
 void PlotSession::drag(double dx, double dy) {
@@ -131,8 +137,13 @@ bool PlotSession::zoom_to_band(Point a, Point b) {
     return true;
 }
 
-void PlotSession::key(PlotKey key) {
-    if (home_) go_to(key_step(view_, plot_area(), key), false);
+void PlotSession::key(PlotKey key, std::optional<Point> pointer) {
+    if (!home_) return;
+    const PixelRect area = plot_area();
+    if (!zooms(key)) return go_to(key_step(view_, area, key), false);
+    const Point centre{area.left + area.width / 2, area.top + area.height / 2};
+    const Point about = pointer.value_or(centre);
+    go_to(key_step(view_, area, key, about), false, anchor_at(about));
 }
 
 void PlotSession::reset() {

@@ -139,8 +139,15 @@ public:
      */
     bool zoom_to_band(Point a, Point b);
 
-    /** @brief One keyboard step. @exception Whatever the formula throws. */
-    void key(PlotKey key);
+    /**
+     * @brief One keyboard step.
+     * @param key The key.
+     * @param pointer The pointer over the plot, in image pixels: a zoom key
+     *        zooms about it as the wheel does; without one, about the plot
+     *        area's centre.
+     * @exception Whatever the formula throws.
+     */
+    void key(PlotKey key, std::optional<Point> pointer = std::nullopt);
 
     /** @brief Returns to the first view. @exception Whatever the formula throws. */
     void reset();
@@ -177,14 +184,24 @@ private:
      */
     [[nodiscard]] const PointOfInterest* nearest_point(Point pointer) const;
 
+    /** @brief A data point that a zoom keeps at a pixel position. */
+    struct Anchor {
+        Point pixel; ///< In image pixels.
+        Point data;  ///< In data units.
+    };
+
     /**
      * @brief Samples and lays out a view; commits it only when that succeeded.
      * @param force Draw even when the view is the one shown (after a resize).
+     * @param anchor A point that stays at its pixel in the new plot area, if any.
      */
-    void go_to(const PlotView& view, bool force);
+    void go_to(const PlotView& view, bool force, std::optional<Anchor> anchor = std::nullopt);
 
-    /** @brief The drawable view nearest a wanted one, with its layout. */
-    std::pair<PlotView, FrameLayout> settle(const PlotView& wanted) const;
+    /** @brief The drawable view nearest a wanted one, with its layout; an anchor keeps its pixel. */
+    std::pair<PlotView, FrameLayout> settle(const PlotView& wanted, std::optional<Anchor> anchor) const;
+
+    /** @brief The point under a pixel position of the view shown, to keep there. */
+    [[nodiscard]] Anchor anchor_at(Point pixel) const { return {pixel, to_data(view_, plot_area(), pixel)}; }
 
     /** @brief The renderer with the current frame and overlay painted. */
     const PlotRenderer& painted() const;

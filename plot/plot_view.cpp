@@ -90,18 +90,20 @@ Range clamp_axis(long double lo, long double hi, double pixels) {
 }
 
 /**
- * @brief Zooms one axis about a value that keeps its place.
- * @param anchor The value that stays put.
- * @param factor Zoom factor, above 1 to zoom in.
+ * @brief One axis of a given width with a value at a share of its way from lo to hi.
+ * @param share Where the value lies: 0 at lo, 1 at hi.
+ * @param width The width, made drawable here.
+ * @param pixels Pixels along the axis.
  */
-Range zoom_axis(const Range& r, long double anchor, double factor, double pixels) {
-    const long double old_span = span(r);
-    const long double share = (anchor - r.lo) / old_span;
-    long double width = old_span / factor;
+Range axis_through(long double anchor, long double share, long double width, double pixels) {
     width = std::clamp(width, narrowest(std::fabs(anchor) + width, pixels), kWidest);
     const long double lo = anchor - share * width;
     return clamp_axis(lo, lo + width, pixels);
 }
+
+/** @brief Where a pixel position lies along the plot area: 0 at the view's lo end, 1 at hi. */
+long double share_x(const PixelRect& area, double px) { return (px - static_cast<long double>(area.left)) / area.width; }
+long double share_y(const PixelRect& area, double py) { return (area.bottom() - static_cast<long double>(py)) / area.height; }
 
 /**
  * @brief Shifts one axis by a share of its span.
@@ -138,9 +140,18 @@ PlotView clamp_view(const PlotView& view, const PixelRect& area) {
 }
 
 PlotView zoom_about(const PlotView& view, const PixelRect& area, Point pixel, double factor_x, double factor_y) {
-    const long double ax = view.x.lo + (pixel.x - static_cast<long double>(area.left)) / area.width * span(view.x);
-    const long double ay = view.y.lo + (area.bottom() - static_cast<long double>(pixel.y)) / area.height * span(view.y);
-    return PlotView{zoom_axis(view.x, ax, factor_x, area.width), zoom_axis(view.y, ay, factor_y, area.height)};
+    // The pointer's share of the area is taken from its pixel, not from the
+    // value under it read back: the same arithmetic as to_data(), so the value
+    // lands on the very pixel it came from.
+    const long double sx = share_x(area, pixel.x);
+    const long double sy = share_y(area, pixel.y);
+    return PlotView{axis_through(view.x.lo + sx * span(view.x), sx, span(view.x) / factor_x, area.width),
+                    axis_through(view.y.lo + sy * span(view.y), sy, span(view.y) / factor_y, area.height)};
+}
+
+PlotView place_point(const PlotView& view, const PixelRect& area, Point pixel, Point data) {
+    return PlotView{axis_through(data.x, share_x(area, pixel.x), span(view.x), area.width),
+                    axis_through(data.y, share_y(area, pixel.y), span(view.y), area.height)};
 }
 
 PlotView pan_by(const PlotView& view, const PixelRect& area, double dx, double dy) {
@@ -159,12 +170,14 @@ std::optional<PlotView> zoom_to_rect(const PlotView& view, const PixelRect& area
     return clamp_view(PlotView{{low.x, high.x}, {low.y, high.y}}, area);
 }
 
-PlotView key_step(const PlotView& view, const PixelRect& area, PlotKey key) {
+bool zooms(PlotKey key) { return key == PlotKey::ZoomIn || key == PlotKey::ZoomOut; }
+
+PlotView key_step(const PlotView& view, const PixelRect& area, PlotKey key, std::optional<Point> about) {
     const auto action = std::find_if(kKeyActions.begin(), kKeyActions.end(),
                                      [key](const KeyAction& a) { return a.key == key; });
     if (action == kKeyActions.end()) return view;
-    const Point centre{area.left + area.width / 2, area.top + area.height / 2};
-    const PlotView zoomed = zoom_about(view, area, centre, action->zoom, action->zoom);
+    const Point at = about.value_or(Point{area.left + area.width / 2, area.top + area.height / 2});
+    const PlotView zoomed = zoom_about(view, area, at, action->zoom, action->zoom);
     return PlotView{shift_axis(zoomed.x, action->pan_x, area.width), shift_axis(zoomed.y, action->pan_y, area.height)};
 }
 

@@ -148,6 +148,21 @@ PlotView clamp_view(const PlotView& view, const PixelRect& area);
 PlotView zoom_about(const PlotView& view, const PixelRect& area, Point pixel, double factor_x, double factor_y);
 
 /**
+ * @brief The view of the same widths that shows a data point at a pixel position.
+ * @details How a zoom keeps the point under the pointer when the plot area
+ *          itself moves with the new view (its axis labels take another
+ *          width): the view is placed again over the new area. The result is
+ *          made drawable by clamp_view(), which may move it at the limits of
+ *          the doubles.
+ * @param view The view whose widths are kept.
+ * @param area The plot area it will be drawn in.
+ * @param pixel The position, in image pixels.
+ * @param data The point that should lie there.
+ * @return The view.
+ */
+PlotView place_point(const PlotView& view, const PixelRect& area, Point pixel, Point data);
+
+/**
  * @brief Moves the content by a pixel delta, as a drag does.
  * @details The data point under the pointer follows the pointer; at the edge
  *          of the finite doubles the view stops.
@@ -166,8 +181,15 @@ PlotView pan_by(const PlotView& view, const PixelRect& area, double dx, double d
 std::optional<PlotView> zoom_to_rect(const PlotView& view, const PixelRect& area, Point a, Point b);
 
 /**
- * @brief One keyboard step: zoom about the centre, or pan by a share of the view.
+ * @brief One keyboard step: zoom about a position, or pan by a share of the view.
+ * @param about Where a zoom key keeps its point, in image pixels (the pointer
+ *        over the plot); none for the plot area's centre. Pans ignore it.
  */
-PlotView key_step(const PlotView& view, const PixelRect& area, PlotKey key);
+PlotView key_step(const PlotView& view, const PixelRect& area, PlotKey key, std::optional<Point> about = std::nullopt);
+
+/**
+ * @brief Whether a key zooms (and so keeps a point in place) rather than pans.
+ */
+bool zooms(PlotKey key);
 
 } // namespace calc::plot

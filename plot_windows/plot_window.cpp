@@ -5,10 +5,10 @@
  * @details Tk events become calls on the window's PlotSession through one Tcl
  *          command per window, built from object lists. The plot area is a bare
  *          Tk window that no widget class draws into: cairo paints the frame
- *          into a pixmap on the X server and the overlay (trace marker, rubber
- *          band) over a copy of the overlay's box in a second one; an
- *          exposure copies from both to the window. Pointer motion repaints
- *          only where the overlay was and is.
+ *          and the overlay (trace marker, rubber band) over it into an image in
+ *          the program's memory, which is put into the window (image_canvas);
+ *          an exposure puts it again. Pointer motion repaints and puts only
+ *          where the overlay was and is.
  *          Wheel: zoom at the pointer. Left drag: pan. Shift+left or right
  *          drag: zoom to a rectangle. Double-click, Escape, "Reset view": the
  *          first view. + and -: zoom; arrows: pan; Ctrl+W closes.
@@ -17,15 +17,17 @@
 
 #include "plot_desktop.hpp"
 #include "plot_placement.hpp"
+#include "plot_readout.hpp"
 #include "plot_layout.hpp"
 #include "plot_paint.hpp"
 #include "plot_session.hpp"
 #include "plot_style.hpp"
 #include "tcl_call.hpp"
 #include "tk_options.hpp"
+#include "x_desktop.hpp"
 // After the plot headers: Xlib's macros (Above, Below) would rename their words.
 #include "gone_window_errors.hpp"
-#include "x_canvas.hpp"
+#include "image_canvas.hpp"
 
 #include <cairo.h>
 #include <tk.h>
@@ -35,11 +37,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace calc {
 namespace {
@@ -57,22 +62,41 @@ constexpr theme::Colour kButtonColour = theme::kKey;
 constexpr theme::Colour kButtonPressedColour = theme::kKeyPressed;
 /** @brief Label of the button that returns to the first view. */
 constexpr const char* kResetLabel = "Reset view";
+/** @brief The same button where the read-out needs the room: an anticlockwise arrow. */
+constexpr const char* kResetIcon = "\u21BA";
 /** @brief Shift's bit in the state of a pointer event. */
 constexpr int kShiftMask = ShiftMask;
 
-/** @brief The plot windows' fonts, opened once for the whole run. */
-constexpr std::array<theme::FontSpec, 2> kFonts{{
-    {"CalcPlotReadout", 9, theme::kMonoFallbackFamily},
+/**
+ * @brief The plot windows' fonts, opened once for the whole run: the button's,
+ *        then the read-out's, largest first, which it steps down through to
+ *        show whole in the room it has.
+ */
+constexpr std::array<theme::FontSpec, 4> kFonts{{
     {"CalcPlotButton", 9, theme::kSansFamily},
+    {"CalcPlotReadout", 9, theme::kMonoFallbackFamily},
+    {"CalcPlotReadout8", 8, theme::kMonoFallbackFamily},
+    {"CalcPlotReadout7", 7, theme::kMonoFallbackFamily},
 }};
-constexpr const char* kReadoutFont = kFonts[0].name;
-constexpr const char* kButtonFont = kFonts[1].name;
+constexpr const char* kButtonFont = kFonts[0].name;
+/** @brief Where the read-out's fonts start in kFonts. */
+constexpr std::size_t kFirstReadoutFont = 1;
+constexpr const char* kReadoutFont = kFonts[kFirstReadoutFont].name;
+/** @brief The most lines the read-out takes: its three parts, one a line. */
+constexpr int kMostReadoutLines = 3;
 
 // Lengths of the status line at the design's scale, in pixels.
 constexpr int kReadoutPadX = 8;
 constexpr int kButtonPadX = 10;
 constexpr int kButtonMarginX = 6;
 constexpr int kButtonMarginY = 4;
+
+/**
+ * @brief How long a plot window keeps its image after it last drew or was
+ *        shown, in milliseconds: an idle window holds no pixels, and paints
+ *        them again from its session (a few milliseconds) when exposed.
+ */
+constexpr int kImageKeptMs = 3000;
 
 /** @brief What a drag with a button held does. */
 enum class DragMode { Idle, Pan, Band };
@@ -227,16 +251,14 @@ void hold_widget_resources(Tcl_Interp* interp, std::initializer_list<std::string
     Tcl_ResetResult(interp);
 }
 
-/**
- * @brief A number not used before for a window path in this process.
- */
+/** @brief A number not used before for a window path in this process; 0 is left to the rehearsal. */
 unsigned next_window_number() {
     static unsigned counter = 0;
     return ++counter;
 }
 
 /**
- * @brief One plot window: its widgets, its pixmap, its Tcl command and its session.
+ * @brief One plot window: its widgets, its image, its Tcl command and its session.
  * @details Owned by the interpreter's registry; destroying the toplevel (the
  *          user closing it, or the calculator going) gives back the X
  *          resources at once, then removes the command and the object itself.
@@ -264,8 +286,10 @@ public:
     ~PlotWindow() {
         Tcl_CancelIdleCall(forget, this);
         Tcl_CancelIdleCall(idle_update, this);
+        Tcl_DeleteTimerHandler(image_timer_);
         if (area_win_ != nullptr) Tk_DeleteEventHandler(area_win_, kAreaEvents, area_event, this);
         if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, destroyed, this);
+        if (top_win_ != nullptr) Tk_DeleteEventHandler(top_win_, StructureNotifyMask, top_configured, this);
         if (command_made_) Tcl_DeleteCommand(interp_, command_.c_str());
     }
 
@@ -295,6 +319,7 @@ public:
         tcl::call(interp_, "wm", "title", top_, title);
         top_win_ = window(top_);
         Tk_CreateEventHandler(top_win_, StructureNotifyMask, destroyed, this);
+        Tk_CreateEventHandler(top_win_, StructureNotifyMask, top_configured, this);
 
         // No widget class: Tk neither draws into it nor reads a resource for it
         // (every frame reads "use" from the option database, whatever it is given).
@@ -322,10 +347,12 @@ public:
         tcl::call(interp_, "update", "idletasks");
         Tk_MakeWindowExist(area_win_);
         canvas_.emplace(area_win_);
+        name_window(title);
 
-        const int bar_height = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
+        button_row_height_ = std::stoi(tcl::call(interp_, "winfo", "reqheight", top_)) - Tk_ReqHeight(area_win_);
         least_width_ = plot::min_image_size(scale_).width;
-        least_height_ = plot::min_image_size(scale_).height + bar_height;
+        // At its least width the window still holds the widest read-out, on as many lines as it takes.
+        least_height_ = plot::min_image_size(scale_).height + status_layout(least_width_).height;
         tcl::call(interp_, "wm", "minsize", top_, least_width_, least_height_);
     }
 
@@ -334,9 +361,9 @@ public:
      *        first view at the size it opens at.
      * @details The first view is laid out for the plot area the placement
      *          leaves, so a window shrunk to the room beside the calculator is
-     *          drawn once, at its own size. It is painted once Tk has seen the
-     *          window mapped: the window manager is still framing and showing
-     *          it meanwhile, and the exposure that follows copies the frame in.
+     *          drawn once, at its own size. It is painted in memory before the
+     *          window is shown, which costs the X server nothing, and the
+     *          exposure that follows the map puts the pixels in.
      * @param already_open how many plot windows were open before this one
      * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
@@ -345,15 +372,33 @@ public:
         const plot::PlotPlacement at = place(already_open);
         tcl::call(interp_, "wm", "geometry", top_, geometry(at));
         // Tk gives the withdrawn window its size and the grid lays it out now, not after the map.
+        fit_status_line(at.window.width);
         tcl::call(interp_, "update", "idletasks");
         session_.emplace(formula, f, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
+        // Painted in the program's memory before the window is shown: the
+        // exposure that follows its map puts the pixels in at once.
+        paint();
         // The grid maps the plot area only when the event loop sees the window mapped; mapped now, it is
         // exposed as soon as the window manager shows the window.
         Tk_MapWindow(area_win_);
-        // Tk waits here for the window manager. Painted before, the frame would hold the map request back
-        // until the X server had drawn it.
         tcl::call(interp_, "wm", "deiconify", top_);
         tcl::call(interp_, "focus", top_);
+    }
+
+    /**
+     * @brief Lays out and paints a small plot in the window built withdrawn,
+     *        without showing it: what the first window of a run would set up
+     *        (the window manager's frame for a new window, the status line,
+     *        the image and its shared memory, cairo's glyphs) is then ready.
+     */
+    void rehearse() {
+        plot_desktop(interp_);
+        const plot::ImageSize size = plot::default_image_size(scale_);
+        fit_status_line(size.width);
+        const std::vector<double> xs{-1, 0, 1};
+        session_.emplace("X", [](std::span<const double> at, std::span<double> out) {
+            std::copy(at.begin(), at.end(), out.begin());
+        }, xs, xs, size.width, size.height, scale_);
         paint();
     }
 
@@ -365,7 +410,7 @@ public:
         for (const plot::LabelBox& label : session_->frame().labels) {
             if (label.role == plot::LabelRole::Title) s.title = label.text;
         }
-        s.readout = tcl::call(interp_, readout_, "cget", "-text");
+        s.readout = readout_text_;
         return s;
     }
 
@@ -447,7 +492,7 @@ public:
     /** @brief One keyboard step of zoom or pan. */
     void on_key(plot::PlotKey key) {
         catch_up();
-        session_->key(key);
+        session_->key(key, pointer_);
         view_changed();
     }
 
@@ -455,8 +500,6 @@ public:
     void on_close() { tcl::call(interp_, "destroy", top_); }
 
 private:
-    using Layer = XCanvas::Layer;
-
     /** @brief The plot area's X events handled in C: drawing, size and crossings. */
     static constexpr long kAreaEvents = ExposureMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
 
@@ -478,6 +521,21 @@ private:
     /** @brief A number Tk's winfo gives of a window. */
     int number(const char* what, const std::string& path) const {
         return std::stoi(tcl::call(interp_, "winfo", what, path));
+    }
+
+    /**
+     * @brief Names the window to the window manager before it is shown: the
+     *        title as a text property of the right type (Tk writes STRING
+     *        whatever it holds), the instance of every window of the program
+     *        (Tk's would be this window's path), the host and the process.
+     * @details Tk made its wrapper while the window was laid out withdrawn and
+     *          writes none of these again when it is shown.
+     */
+    void name_window(const std::string& title) const {
+        Display* dpy = Tk_Display(top_win_);
+        const Window wrapper = desktop::managed_window(dpy, Tk_WindowId(top_win_));
+        if (wrapper == RootWindow(dpy, Tk_ScreenNumber(top_win_))) return;
+        desktop::name_window(dpy, wrapper, {title, theme::kProgramName, theme::kWindowClass.data()});
     }
 
     /** @brief A window by path. @exception std::runtime_error when there is none */
@@ -522,8 +580,8 @@ private:
         if (least.width < least_width_ || least.height < least_height_) {
             tcl::call(interp_, "wm", "minsize", top_, least.width, least.height);
         }
-        return plot::place_plot_window(d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame},
-                                       already_open);
+        return plot::place_plot_window(
+            d.desktop, {{number("reqwidth", top_), number("reqheight", top_)}, least, frame, scale_}, already_open);
     }
 
     /** @brief A placement for wm geometry. as WxH+X+Y */
@@ -597,6 +655,17 @@ private:
             default:
                 break;
             }
+        } catch (const std::exception& e) {
+            w->report(e.what());
+        }
+    }
+
+    /** @brief The window has a size: the status line is laid out for its width. */
+    static void top_configured(ClientData data, XEvent* event) {
+        if (event->type != ConfigureNotify) return;
+        auto* w = static_cast<PlotWindow*>(data);
+        try {
+            w->fit_status_line(event->xconfigure.width);
         } catch (const std::exception& e) {
             w->report(e.what());
         }
@@ -695,42 +764,51 @@ private:
     int drawn_width() const { return canvas_ ? canvas_->width() : 0; }
     int drawn_height() const { return canvas_ ? canvas_->height() : 0; }
 
-    /**
-     * @brief Shows a part of the plot in the window: the overlay's box from the
-     *        overlay layer, the rest from the frame's.
-     */
+    /** @brief Shows a part of the plot in the window, painting the image again if an idle spell let it go. */
     void copy_to_window(const Box& box) {
-        if (!canvas_ || area_win_ == nullptr) return;
-        if (!shown_damage_) {
-            canvas_->show(Layer::Frame, box);
+        if (!canvas_ || area_win_ == nullptr || !session_) return;
+        if (!canvas_->ready()) {
+            paint();
+            canvas_->show({0, 0, drawn_width(), drawn_height()});
             return;
         }
-        for (const Box& part : box.around(*shown_damage_)) canvas_->show(Layer::Frame, part);
-        canvas_->show(Layer::Shown, box.intersection(*shown_damage_));
+        canvas_->show(box);
+        keep_image();
     }
 
-    /** @brief Composes the overlay over the frame in its box of the overlay layer. */
-    void compose_overlay(const Box& box) {
-        canvas_->copy(Layer::Frame, Layer::Shown, box);
-        cairo_t* cr = canvas_->cairo(Layer::Shown);
+    /** @brief The image stays for kImageKeptMs more. */
+    void keep_image() {
+        Tcl_DeleteTimerHandler(image_timer_);
+        image_timer_ = Tcl_CreateTimerHandler(kImageKeptMs, release_image, this);
+    }
+
+    /** @brief An idle window gives its image back. */
+    static void release_image(ClientData data) {
+        auto* w = static_cast<PlotWindow*>(data);
+        w->image_timer_ = nullptr;
+        if (w->canvas_) w->canvas_->release();
+    }
+
+    /** @brief Draws the overlay as it is now over the frame, keeping the frame's pixels under it. */
+    void compose_overlay() {
+        shown_damage_ = damage();
+        if (!shown_damage_) return;
+        canvas_->keep(*shown_damage_);
+        cairo_t* cr = canvas_->draw();
         cairo_save(cr);
-        cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+        cairo_rectangle(cr, shown_damage_->x, shown_damage_->y, shown_damage_->w, shown_damage_->h);
         cairo_clip(cr);
         plot::paint_overlay(cr, session_->frame(), session_->overlay());
         cairo_restore(cr);
-        canvas_->flush(Layer::Shown);
     }
 
-    /** @brief Paints the whole frame and its overlay into the layers. */
+    /** @brief Paints the whole frame and its overlay into the image. */
     void paint() {
         if (!canvas_) return;
         canvas_->fit(session_->frame().width, session_->frame().height);
-        plot::paint_frame(canvas_->cairo(Layer::Frame), session_->frame(), session_->curve(), session_->points());
-        canvas_->flush(Layer::Frame);
-        // Only the overlay's box is composed: copying the whole frame for it
-        // would be much of what a large window costs the X server per frame.
-        shown_damage_ = damage();
-        if (shown_damage_) compose_overlay(*shown_damage_);
+        keep_image();
+        plot::paint_frame(canvas_->draw(), session_->frame(), session_->curve(), session_->points());
+        compose_overlay();
         ++frames_;
     }
 
@@ -742,10 +820,15 @@ private:
 
     /** @brief Shows the overlay as it is now: only where it was and where it is are painted again. */
     void show_overlay() {
-        if (!canvas_ || !canvas_->ready()) return;
+        if (!canvas_) return;
+        if (!canvas_->ready()) {
+            // Let go while idle: the whole image is painted again, overlay and all.
+            redraw();
+            return;
+        }
         const std::optional<Box> was = shown_damage_;
-        shown_damage_ = damage();
-        if (shown_damage_) compose_overlay(*shown_damage_);
+        canvas_->restore();
+        compose_overlay();
         for (const std::optional<Box>& box : {was, shown_damage_}) {
             if (box) copy_to_window(*box);
         }
@@ -772,10 +855,134 @@ private:
     }
 
     /**
-     * @brief Sets the status line's read-out.
+     * @brief Sets the status line's read-out, whole: at the largest size and on
+     *        the fewest lines (its parts, in order) that the room beside the
+     *        button and the status line's height hold.
      * @param text the read-out, or "" for none
      */
-    void show_readout(const std::string& text) { tcl::call(interp_, readout_, "configure", "-text", text); }
+    void show_readout(const std::string& text) {
+        readout_text_ = text;
+        const int room = readout_room(status_width_);
+        const int height = std::max(button_row_height_, status_minsize_);
+        const std::vector<std::string> parts = split_readout(text);
+        for (int lines = 1; lines <= kMostReadoutLines; ++lines) {
+            for (std::size_t f = kFirstReadoutFont; f < kFonts.size(); ++f) {
+                const std::optional<std::string> wrapped = wrap(parts, readout_font(f), room, lines);
+                if (!wrapped || lines * linespace(readout_font(f)) > height) continue;
+                tcl::call(interp_, readout_, "configure", "-font", kFonts[f].name, "-text", *wrapped);
+                return;
+            }
+        }
+        // A room narrower than the widest read-out's parts (a screen smaller than the window's least width).
+        tcl::call(interp_, readout_, "configure", "-font", kFonts.back().name, "-text", text);
+    }
+
+    /**
+     * @brief Lays the status line out for a window width: the button shows its
+     *        label where the widest read-out fits beside it in the button's
+     *        row, else an icon; the line is as high as the widest read-out
+     *        needs at that width.
+     */
+    void fit_status_line(int width) {
+        if (width == status_width_) return;
+        status_width_ = width;
+        const StatusLayout layout = status_layout(width);
+        if (layout.icon != reset_is_icon_) {
+            reset_is_icon_ = layout.icon;
+            tcl::call(interp_, reset_, "configure", "-text", layout.icon ? kResetIcon : kResetLabel);
+        }
+        if (layout.height != status_minsize_) {
+            status_minsize_ = layout.height;
+            tcl::call(interp_, "grid", "rowconfigure", top_, 1, "-minsize", layout.height);
+        }
+        show_readout(readout_text_);
+    }
+
+    /**
+     * @brief Whether the widest read-out fits a room of a width and height, on
+     *        some number of lines in one of the read-out's fonts.
+     */
+    bool fitting_lines(int room, int height) const {
+        const std::vector<std::string> widest = plot::widest_readout_parts();
+        for (int lines = 1; lines <= kMostReadoutLines; ++lines) {
+            for (std::size_t f = kFirstReadoutFont; f < kFonts.size(); ++f) {
+                if (lines * linespace(readout_font(f)) <= height && wrap(widest, readout_font(f), room, lines)) return true;
+            }
+        }
+        return false;
+    }
+
+    /** @brief How the status line is laid out at a width. */
+    struct StatusLayout {
+        bool icon;   ///< whether the button shows its icon
+        int height;  ///< the line's least height
+    };
+
+    /** @brief The button's form and the status line's height at a window width. */
+    StatusLayout status_layout(int width) const {
+        if (fitting_lines(room_beside(width, kResetLabel), button_row_height_)) return {false, button_row_height_};
+        const int room = room_beside(width, kResetIcon);
+        if (fitting_lines(room, button_row_height_)) return {true, button_row_height_};
+        const Tk_Font smallest = readout_font(kFonts.size() - 1);
+        for (int lines = 1; lines < kMostReadoutLines; ++lines) {
+            if (wrap(plot::widest_readout_parts(), smallest, room, lines)) return {true, lines * linespace(smallest)};
+        }
+        return {true, kMostReadoutLines * linespace(smallest)};
+    }
+
+    /** @brief The read-out's room in a window of a width, beside the button as it is. */
+    int readout_room(int width) const { return room_beside(width, reset_is_icon_ ? kResetIcon : kResetLabel); }
+
+    /** @brief The read-out's room in a window of a width, beside the button with a text. */
+    int room_beside(int width, const char* button_text) const {
+        const int button = Tk_TextWidth(button_font(), button_text, static_cast<int>(std::strlen(button_text))) +
+                           2 * plot::scaled_pixels(kButtonPadX, scale_);
+        return width - 2 * plot::scaled_pixels(kReadoutPadX, scale_) - button -
+               2 * plot::scaled_pixels(kButtonMarginX, scale_);
+    }
+
+    /** @brief The read-out's parts: a point's name, "x = …" and "f(x) = …". */
+    static std::vector<std::string> split_readout(const std::string& text) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find(plot::kReadoutSeparator, from)) != std::string::npos;
+             from = at + plot::kReadoutSeparator.size()) {
+            parts.push_back(text.substr(from, at - from));
+        }
+        parts.push_back(text.substr(from));
+        return parts;
+    }
+
+    /**
+     * @brief Parts joined on lines of a room, as many on a line as fit, in order.
+     * @return the text, or none when it takes more lines or a part alone is wider than the room
+     */
+    static std::optional<std::string> wrap(const std::vector<std::string>& parts, Tk_Font font, int room, int lines) {
+        const auto width = [&](const std::string& t) { return Tk_TextWidth(font, t.data(), static_cast<int>(t.size())); };
+        std::string text;
+        std::string line;
+        int used = 1;
+        for (const std::string& part : parts) {
+            const std::string longer = line.empty() ? part : line + std::string(plot::kReadoutSeparator) + part;
+            if (width(longer) <= room) {
+                line = longer;
+                continue;
+            }
+            if (line.empty() || width(part) > room || ++used > lines) return std::nullopt;
+            text += line + "\n";
+            line = part;
+        }
+        return text + line;
+    }
+
+    /** @brief The read-out's font at an index of kFonts, held open for the run. */
+    Tk_Font readout_font(std::size_t index) const { return registry(interp_).fonts[index]; }
+    Tk_Font button_font() const { return registry(interp_).fonts[0]; }
+    static int linespace(Tk_Font font) {
+        Tk_FontMetrics metrics{};
+        Tk_GetFontMetrics(font, &metrics);
+        return metrics.linespace;
+    }
 
     Tcl_Interp* interp_;                  ///< the calculator's interpreter
     std::string top_;                     ///< the toplevel's path
@@ -788,12 +995,18 @@ private:
     bool command_made_ = false;           ///< whether command_ exists
     /** @brief Over every request made for the window, from build() until after the canvas is gone. */
     std::optional<GoneWindowErrors> gone_window_errors_;
+    std::string readout_text_;            ///< the read-out shown, on one line
+    int status_width_ = 0;                ///< the window width the status line is laid out for
+    int status_minsize_ = 0;              ///< the status line's least height there
+    int button_row_height_ = 0;           ///< the button's row, which the read-out shares
+    bool reset_is_icon_ = false;          ///< whether the button shows its icon for the read-out's room
     int least_width_ = 0;                 ///< the window's least width (wm minsize)
     int least_height_ = 0;                ///< the window's least height
     Tk_Window top_win_ = nullptr;         ///< the toplevel while it exists
     Tk_Window area_win_ = nullptr;        ///< the plot area while it exists
-    std::optional<XCanvas> canvas_;       ///< the frame, and the overlay over it in shown_damage_
-    std::optional<Box> shown_damage_;     ///< the overlay's box, which the window shows from its own layer
+    std::optional<ImageCanvas> canvas_;   ///< the frame with the overlay over it, as the window shows it
+    std::optional<Box> shown_damage_;     ///< the overlay's box, whose frame pixels the canvas keeps
+    Tcl_TimerToken image_timer_ = nullptr;  ///< lets the image go when the window has been idle
     long frames_ = 0;                     ///< whole frames drawn
     bool scheduled_ = false;              ///< whether idle_update is due
     Pending pending_;                     ///< view changes merged until then
@@ -924,6 +1137,18 @@ void prepare_windows(Tcl_Interp* interp) {
     if (Tk_MainWindow(interp) == nullptr) return;
     hold_fonts(interp);
     plot::warm_up_text(screen_scale(interp));
+    // A window built and painted but never shown, then destroyed: the first
+    // plot the user asks for then costs what every later one does. Number 0 is
+    // no user's window, so the plots keep their numbers (and their resources' names).
+    PlotWindow rehearsal(interp, 0, screen_scale(interp));
+    try {
+        rehearsal.build("");
+        rehearsal.rehearse();
+    } catch (...) {
+        tcl::try_call(interp, "destroy", rehearsal.path());
+        throw;
+    }
+    tcl::call(interp, "destroy", rehearsal.path());
 }
 
 std::optional<PlotWindowState> window_state(Tcl_Interp* interp, const std::string& toplevel) {

@@ -12,7 +12,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$repo/build-sanitize}"
 
-suites=(values_tests interval_tests math_tests model_tests engine_tests plot_tests trace_tests)
+suites=(values_tests interval_tests math_tests model_tests engine_tests plot_tests desktop_tests trace_tests)
 # Built for the CTest run of the window and end-to-end tests: the suite, the program it starts, its
 # helper, and the plot windows' libraries the program must refuse.
 window_targets=(gui_tests orlek-calc send_close plot_windows_other_build plot_windows_no_table)

@@ -7,13 +7,16 @@
 #include "controller_fixture.hpp"
 #include "graph_command.hpp"
 #include "plot_loader.hpp"
+#include "window_probe.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +118,65 @@ TEST_F(PlotTraceTest, ShownFIsTheFormulaAtTheShownX) {
         // x is the pointer's to within a pixel column, f is the formula there, rounded at its last digit.
         EXPECT_NEAR(shown_x.value, x, (s.view.x.hi - s.view.x.lo) / s.area.width) << readout;
         EXPECT_LE(std::fabs(value_at(graph, shown_x.value) - shown_f.value), shown_f.unit / 2 * (1 + 1e-9)) << readout;
+    }
+}
+
+} // namespace
+
+namespace {
+
+/** @brief The lines of a label's text. */
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// At the size the window opens with, at its least and widened: the named
+// read-out shows whole, its text clear of the button, at any DPI the suite runs at.
+TEST_F(PlotTraceTest, TheNamedReadOutShowsWholeBesideTheButtonAtEverySize) {
+    const std::string top = graph("X^3-X");
+    const double scale = state(top).scale;
+    std::istringstream least(tcl::call(in, "wm", "minsize", top));
+    int least_w = 0, least_h = 0;
+    least >> least_w >> least_h;
+    const std::string opened = tcl::call(in, "winfo", "width", top) + "x" + tcl::call(in, "winfo", "height", top);
+    const std::string sizes[]{opened, std::to_string(least_w) + "x" + std::to_string(least_h),
+                              std::to_string(least_w + 37) + "x" + std::to_string(least_h),
+                              std::to_string(static_cast<int>(900 * scale)) + "x" + std::to_string(least_h + 100), opened};
+    for (const std::string& size : sizes) {
+        tcl::call(in, "wm", "geometry", top, size);
+        tcl::call(in, "update");
+        const calc::PlotWindowState s = state(top);
+        for (const double x : {-1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}) {
+            SCOPED_TRACE(size + " at " + std::to_string(x));
+            const auto at = pixel_of(s, x, x * x * x - x);
+            const std::string readout = trace_at(top, at[0] + 1, at[1] + 1);
+            ASSERT_EQ(readout.rfind(x < 0 ? "maximum   x = -0.577350269" : "minimum   x = 0.577350269", 0), 0U)
+                << readout;
+            const std::string label = top + ".readout";
+            const std::string shown = tcl::call(in, label, "cget", "-text");
+            const std::string font = tcl::call(in, label, "cget", "-font");
+            const std::vector<std::string> lines = lines_of(shown);
+            std::string joined;
+            int ink_width = 0;
+            for (const std::string& line : lines) {
+                joined += (joined.empty() ? "" : "   ") + line;
+                ink_width = std::max(ink_width, std::stoi(tcl::call(in, "font", "measure", font, line)));
+            }
+            EXPECT_EQ(joined, readout) << "every part of the read-out shows, in order";
+            const Box text = box_of(in, label);
+            const Box button = box_of(in, top + ".reset");
+            const int ink_height = static_cast<int>(lines.size()) *
+                                   std::stoi(tcl::call(in, "font", "metrics", font, "-linespace"));
+            // The label draws its text from its left edge, centred in its height.
+            EXPECT_LE(text.x + ink_width, button.x) << shown;
+            EXPECT_LE(ink_width, text.width) << shown;
+            EXPECT_LE(ink_height, text.height) << shown;
+            EXPECT_LE(text.y + text.height, std::stoi(tcl::call(in, "winfo", "height", top))) << shown;
+            EXPECT_GE(text.x, 0);
+        }
     }
 }
 

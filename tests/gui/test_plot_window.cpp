@@ -11,11 +11,14 @@
 #include "plot_style.hpp"
 #include "plot_loader.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <tk.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -184,17 +187,22 @@ TEST_F(PlotWindowTest, WheelZoomsAboutThePointerAndTheReadOutFollows) {
     const auto at_pointer = [&](const PlotWindowState& s) {
         return s.view.x.lo + (px + 0.5 - s.area.left) / s.area.width * (s.view.x.hi - s.view.x.lo);
     };
-    // Within a few pixels: the axis labels of the new view may move the plot area a little.
-    EXPECT_NEAR(at_pointer(after), at_pointer(before), 4 * old_span / before.area.width);
-    // The read-out is computed anew for the new view, not left from the old one.
-    pointer(top, "<Button-4>", px, py);
-    pointer(top, "<Button-4>", px, py);
-    pointer(top, "<Button-4>", px, py);
+    // To half a pixel of the new view, though its axis labels may move the plot area.
+    EXPECT_NEAR(at_pointer(after), at_pointer(before), 0.5 * new_span / after.area.width);
+    // The read-out is computed anew for the new view, with the digits it resolves.
+    for (int notch = 0; notch < 9; ++notch) pointer(top, "<Button-4>", px, py);
     EXPECT_NE(state(top).readout, readout);
     EXPECT_FALSE(state(top).readout.empty());
 
+    // Fifty notches in and fifty out, each drawn: the point has not moved by half a pixel.
+    for (const int direction : {4, 5}) {
+        const std::string event = "<Button-" + std::to_string(direction) + ">";
+        for (int notch = 0; notch < 50; ++notch) pointer(top, event.c_str(), px, py);
+    }
+    const PlotWindowState back = state(top);
+    EXPECT_NEAR(at_pointer(back), at_pointer(before), 0.5 * (back.view.x.hi - back.view.x.lo) / back.area.width);
     pointer(top, "<Button-5>", px, py);
-    EXPECT_GT(state(top).view.x.hi - state(top).view.x.lo, new_span / 1.25 / 1.25 / 1.25);
+    EXPECT_NEAR((state(top).view.x.hi - state(top).view.x.lo) / (back.view.x.hi - back.view.x.lo), 1.25, 1e-9);
 }
 
 TEST_F(PlotWindowTest, DragPansAndShiftOrRightDragZoomsToTheRectangle) {
@@ -398,6 +406,102 @@ TEST_F(PlotWindowTest, TheWindowShowsTheOverlayOnlyWhereItIsNow) {
         expose();
         EXPECT_EQ(changed(bare, shown()), 0U) << "an exposure brought an overlay back";
     }
+}
+
+/** @brief A window's WM_NAME: its type's name and its text. */
+std::pair<std::string, std::string> wm_name(Display* display, Window w) {
+    XTextProperty property{};
+    std::pair<std::string, std::string> name;
+    if (XGetWMName(display, w, &property) == 0) return name;
+    char* type = XGetAtomName(display, property.encoding);
+    name.first = type;
+    XFree(type);
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) == Success && count > 0) name.second = list[0];
+    if (list != nullptr) XFreeStringList(list);
+    XFree(property.value);
+    return name;
+}
+
+TEST_F(PlotWindowTest, EveryWindowNamesItselfTheXWay) {
+    const std::string top = graph("3\u221AX");
+    Display* display = Tk_Display(Tk_MainWindow(in));
+    std::array<char, 256> host{};
+    gethostname(host.data(), host.size() - 1);
+    for (const std::string& path : {std::string("."), top}) {
+        SCOPED_TRACE(path);
+        // The window manager reads Tk's wrapper around the toplevel.
+        Window root = None, wrapper = None, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, std::stoul(tcl::call(in, "winfo", "id", path), nullptr, 0), &root, &wrapper, &children,
+                   &count);
+        if (children != nullptr) XFree(children);
+        const auto [type, title] = wm_name(display, wrapper);
+        EXPECT_EQ(title, tcl::call(in, "wm", "title", path));
+        // STRING holds Latin-1 only; a title with a root sign is compound text or UTF-8.
+        const bool latin1 = title.find("\u221A") == std::string::npos;
+        EXPECT_TRUE(type == "COMPOUND_TEXT" || type == "UTF8_STRING" || (latin1 && type == "STRING")) << type;
+        XClassHint hint{};
+        ASSERT_NE(XGetClassHint(display, wrapper, &hint), 0);
+        EXPECT_STREQ(hint.res_name, "orlek-calc");
+        EXPECT_STREQ(hint.res_class, "Orlek-calc");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XTextProperty machine{};
+        ASSERT_NE(XGetWMClientMachine(display, wrapper, &machine), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host.data());
+        XFree(machine.value);
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, wrapper, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &actual, &format, &items, &after, &data);
+        ASSERT_EQ(items, 1U);
+        EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(getpid()));
+        XFree(data);
+    }
+    EXPECT_EQ(tcl::call(in, "wm", "title", top), "Graph: f(x) = 3\u221AX");
+}
+
+TEST_F(PlotWindowTest, AnIdleWindowLetsItsImageGoAndPaintsItAgainWhenExposed) {
+    const std::string top = graph("X^2");
+    const PlotWindowState s = state(top);
+    Display* display = Tk_Display(Tk_MainWindow(in));
+    // The real pointer rests on the calculator: the window mapped again sends no crossing of its own.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
+                 std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2, std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
+    XSync(display, False);
+    pointer(top, "<Motion>", std::floor(s.area.left + s.area.width / 3), std::floor(s.area.top + s.area.height / 2));
+    const auto shown = [&] {
+        tcl::call(in, "update");
+        XSync(display, False);
+        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, window, &a);
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return pixels;
+    };
+    const std::vector<unsigned long> before = shown();
+    ASSERT_TRUE(state(top).marker);
+    // Idle for longer than the window keeps its image.
+    tcl::call(in, "after", 3300);
+    tcl::call(in, "update");
+    EXPECT_EQ(state(top).drawn_width, 0) << "the image is still held";
+    tcl::call(in, "wm", "withdraw", top);
+    tcl::call(in, "update");
+    tcl::call(in, "wm", "deiconify", top);
+    EXPECT_EQ(shown(), before) << "the window shows other pixels after its image was painted again";
+    EXPECT_EQ(state(top).drawn_width, s.drawn_width);
+    EXPECT_TRUE(state(top).marker);
 }
 
 TEST_F(PlotWindowTest, ControlWClosesThePlotWindow) {

@@ -67,9 +67,9 @@ const Case kCases[] = {
      {{996, 173, 370, 296}, {368, 275}, PlotSide::Right}},
     {"centred on 1600x1200: right of it, shrunk keeping the aspect", centred(1600, 1200), kPlot,
      {{1113, 389, 487, 380}, {485, 359}, PlotSide::Right}},
-    // The calculator at twice the size on a screen of twice the pixels, the plot too.
-    {"centred at 192 DPI on 2732x1536", centred(2732, 1536, 1202, 821), {{1280, 950}, {640, 550}, kFrame},
-     {{1979, 357, 753, 578}, {751, 557}, PlotSide::Right}},
+    // The calculator at twice the size on a screen of twice the pixels, the plot and the gap too.
+    {"centred at 192 DPI on 2732x1536", centred(2732, 1536, 1202, 821), {{1280, 950}, {640, 550}, kFrame, 2.0},
+     {{1991, 357, 741, 571}, {739, 550}, PlotSide::Right}},
     // Too low on the screen to line up with the calculator: as high as it must.
     {"low on a 1366x768 screen: right of it, moved up", desktop(1366, 768, 382, 500), kPlot,
      {{996, 472, 370, 296}, {368, 275}, PlotSide::Right}},
@@ -126,8 +126,8 @@ TEST(PlotPlacement, EveryPlotOfACascadeStaysOnTheScreenOffTheCalculatorAndApart)
                 EXPECT_GE(p.frame.y, c.desktop.display_row_bottom);
             } else {
                 const ScreenRect& calc = c.desktop.calculator;
-                const ScreenRect with_gap{calc.x - kPlacementGap, calc.y - kPlacementGap,
-                                          calc.width + 2 * kPlacementGap, calc.height + 2 * kPlacementGap};
+                const int gap = placement_gap(c.sizes.scale);
+                const ScreenRect with_gap{calc.x - gap, calc.y - gap, calc.width + 2 * gap, calc.height + 2 * gap};
                 EXPECT_EQ(overlap_area(p.frame, with_gap), 0) << p.frame;
             }
             // Within a round no plot lies exactly on the one before it.
@@ -170,6 +170,32 @@ TEST(PlotPlacement, ACascadeStepsAlongItsSideAndStartsAgainWhenItRunsOut) {
     // A side exactly as large as the plot: every plot in the one place there is.
     const Desktop tight = desktop(602 + 12 + 642, 496, 0, 0);
     EXPECT_EQ(place_plot_window(tight, kPlot, 3).frame, place_plot_window(tight, kPlot, 0).frame);
+}
+
+TEST(PlotPlacement, TheCascadeShowsEveryTitleBarAndGrowsWithTheWindows) {
+    // A title bar taller than the step (73 pixels at 192 DPI, as kwin draws it), a
+    // thin one at twice the size, and openbox's at 96 DPI.
+    const struct {
+        const char* name;
+        PlotWindowSizes sizes;
+        int step;
+    } cases[]{
+        {"tall title bar", {{1280, 950}, {640, 550}, {2, 2, 73, 2}, 2.0}, 73},
+        {"thin title bar at 192 DPI", {{1280, 950}, {640, 550}, {1, 1, 20, 1}, 2.0}, 2 * kCascadeStep},
+        {"openbox at 96 DPI", kPlot, kCascadeStep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cascade_step(c.sizes), c.step);
+        const Desktop d = desktop(5120, 2880, 0, 0, static_cast<int>(kCalcW * c.sizes.scale),
+                                  static_cast<int>(kCalcH * c.sizes.scale));
+        const ScreenRect first = place_plot_window(d, c.sizes, 0).frame;
+        const ScreenRect second = place_plot_window(d, c.sizes, 1).frame;
+        // The earlier plot's title bar lies wholly above the later plot's frame.
+        EXPECT_GE(second.y - first.y, c.sizes.frame.top);
+        EXPECT_EQ(second.y - first.y, c.step);
+        EXPECT_EQ(first.x - d.calculator.right(), placement_gap(c.sizes.scale));
+    }
 }
 
 }  // namespace

@@ -50,8 +50,13 @@ TEST(PlotReadout, ReadoutHasTheDigitsTheZoomResolves) {
         {constant(-std::numeric_limits<double>::infinity()), 1.0, first, "x = 1.00   f(x) = -∞"},
         {constant(1e300), 1.0, first, "x = 1.00   f(x) = 1e+300"},
         {constant(1.0 / 3.0), 1.0, {{-10, 10}, {0.3333333333333, 0.3333333333334}}, "x = 1.00   f(x) = 0.3333333333333333"},
-        // f at the x shown, not at the pointer's: 1/(0.97 - 1) is -33.3.
-        {[](double x) { return 1 / (x - 1); }, 0.9712, {{-10, 10}, {-50, 50}}, "x = 0.97   f(x) = -33.3"},
+        // f at the x shown, not at the pointer's: 1/(0.97 - 1) is -33.3..., which
+        // moves by 8 and 17 as x's last digit does, so its units are what x supports.
+        {[](double x) { return 1 / (x - 1); }, 0.9712, {{-10, 10}, {-50, 50}}, "x = 0.97   f(x) = -33"},
+        // f = x has x's digits on both sides, however fine a pixel row is (no 4.550).
+        {same, 4.5512, {{-10, 10}, {4, 5}}, "x = 4.55   f(x) = 4.55"},
+        {same, 0.6812, {{-10, 10}, {0, 1}}, "x = 0.68   f(x) = 0.68"},
+        {same, -0.6812, {{-10, 10}, {-10, 10}}, "x = -0.68   f(x) = -0.68"},
         // One form for both: 1.00e+18 beside 1.00e+18, not 1e+18.
         {same, 1.0003e18, {{-1e19, 1e19}, {-1e19, 1e19}}, "x = 1.00e+18   f(x) = 1.00e+18"},
         {same, 2.959626423, {{2.9596264, 2.9596265}, {2.95962, 2.95963}}, "x = 2.9596264230   f(x) = 2.9596264230"},

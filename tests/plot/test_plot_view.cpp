@@ -2,12 +2,15 @@
  * @file test_plot_view.cpp
  * @brief Tests of pixel mapping and navigation at ordinary and extreme views.
  */
+#include "plot_session.hpp"
+#include "plot_test_support.hpp"
 #include "plot_view.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -73,6 +76,49 @@ TEST(PlotView, WheelZoomKeepsThePointUnderThePointer) {
             EXPECT_LT(relative(after.y, before.y, zoomed.y), 1e-9);
             // Exact up to the rounding of the ends (a few doubles of a deep zoom's width).
             EXPECT_NEAR(static_cast<double>(calc::plot::span(c.view.x) / calc::plot::span(zoomed.x)), factor, 1e-6);
+        }
+    }
+}
+
+// The plot area moves as the y labels take other widths; the point under the
+// pointer stays under it all the same, as long as the pointer does not move.
+TEST(PlotView, ThePointUnderThePointerStaysThroughAnyNumberOfZooms) {
+    const auto xs = plot_test::graph_xs();
+    const auto f = [](double x) { return x * x * x / 7 - x; };
+    const auto open = [&] { return calc::plot::PlotSession("X^3/7-X", plot_test::batch(f), xs, plot_test::values(f, xs)); };
+    const calc::plot::PlotSession first = open();
+    const PixelRect area = first.plot_area();
+    // Pixel centres, as pointer events give them: on the curve at x = 2.46, near the edges.
+    const double column = std::floor(calc::plot::to_pixel(first.view(), area, {2.46, 0}).x);
+    const double row = std::floor(calc::plot::to_pixel(first.view(), area, {2.46, f(2.46)}).y);
+    const Point pointers[]{{column + 0.5, row + 0.5}, {area.left + 3.5, area.top + 2.5},
+                           {area.right() - 1.5, area.bottom() - 4.5}};
+    const struct {
+        const char* name;
+        std::function<void(calc::plot::PlotSession&, Point)> in;
+        std::function<void(calc::plot::PlotSession&, Point)> out;
+        int steps;
+    } ways[]{
+        {"wheel", [](auto& s, Point p) { s.wheel(p, 1); }, [](auto& s, Point p) { s.wheel(p, -1); }, 50},
+        {"keys", [](auto& s, Point p) { s.key(PlotKey::ZoomIn, p); }, [](auto& s, Point p) { s.key(PlotKey::ZoomOut, p); },
+         30},
+    };
+    for (const auto& way : ways) {
+        for (const Point pointer : pointers) {
+            SCOPED_TRACE(std::string(way.name) + " at " + std::to_string(pointer.x) + ", " + std::to_string(pointer.y));
+            calc::plot::PlotSession s = open();
+            const Point start = calc::plot::to_data(s.view(), s.plot_area(), pointer);
+            const auto drift = [&](const char* when) {
+                const Point now = calc::plot::to_data(s.view(), s.plot_area(), pointer);
+                const double column_width = static_cast<double>(calc::plot::span(s.view().x)) / s.plot_area().width;
+                const double row_height = static_cast<double>(calc::plot::span(s.view().y)) / s.plot_area().height;
+                EXPECT_LT(std::fabs(now.x - start.x), column_width / 2) << when;
+                EXPECT_LT(std::fabs(now.y - start.y), row_height / 2) << when;
+            };
+            for (int i = 0; i < way.steps; ++i) way.in(s, pointer);
+            drift("zoomed in");
+            for (int i = 0; i < way.steps; ++i) way.out(s, pointer);
+            drift("zoomed out again");
         }
     }
 }
