@@ -39,7 +39,7 @@ const std::array<const char*, 8> kFormulas{
 
 /** @brief A plot opened by the Graph key on a formula, at an image size. */
 PlotSession open_plot(const calc::GraphOutcome& graph, const char* text, const benchmark::State& state) {
-    return PlotSession(text, graph.curve, graph.xs, graph.ys, static_cast<int>(state.range(1)),
+    return PlotSession(text, {graph.curve, graph.enclosure}, graph.xs, graph.ys, static_cast<int>(state.range(1)),
                        static_cast<int>(state.range(2)));
 }
 
