@@ -336,15 +336,16 @@ public:
      *          window mapped: the window manager is still framing and showing
      *          it meanwhile, and the exposure that follows copies the frame in.
      * @param already_open how many plot windows were open before this one
+     * @param over the formula over intervals of x, which proves what the window draws
      * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
     void show(int already_open, const std::string& formula, const plot::PlotFunction& f,
-              const std::vector<double>& xs, const std::vector<double>& ys) {
+              const interval::EnclosureFunction& over, const std::vector<double>& xs, const std::vector<double>& ys) {
         const plot::PlotPlacement at = place(already_open);
         tcl::call(interp_, "wm", "geometry", top_, geometry(at));
         // Tk gives the withdrawn window its size and the grid lays it out now, not after the map.
         tcl::call(interp_, "update", "idletasks");
-        session_.emplace(formula, f, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
+        session_.emplace(formula, plot::PlotFormula{f, over}, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
         // The grid maps the plot area only when the event loop sees the window mapped; mapped now, it is
         // exposed as soon as the window manager shows the window.
         Tk_MapWindow(area_win_);
@@ -881,7 +882,7 @@ double screen_scale(Tcl_Interp* interp) {
 }
 
 void open_window(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-                 const std::vector<double>& xs, const std::vector<double>& ys) {
+                 const std::vector<double>& xs, const std::vector<double>& ys, const interval::EnclosureFunction& over) {
     hold_fonts(interp);
     auto& open = registry(interp).windows;
     const int already_open = static_cast<int>(open.size());
@@ -891,7 +892,7 @@ void open_window(Tcl_Interp* interp, const std::string& formula, const plot::Plo
     open.emplace(path, std::move(window));
     try {
         w.build(std::string(kWindowTitlePrefix) + std::string(plot::kTitlePrefix) + formula);
-        w.show(already_open, formula, f, xs, ys);
+        w.show(already_open, formula, f, over, xs, ys);
     } catch (...) {
         tcl::try_call(interp, "destroy", path);
         open.erase(path);
