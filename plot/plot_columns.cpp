@@ -9,22 +9,46 @@
 
 namespace calc::plot {
 
-bool ColumnRows::covers(Rows r, double tolerance) const {
-    if (count == 0) return false;
-    if (dense()) return hull.top - tolerance <= r.top && r.bottom <= hull.bottom + tolerance;
-    // Down from r's top through every piece that reaches where the sweep has got to; each extends it once at most.
-    double reached = r.top;
-    for (bool grew = true; grew && reached < r.bottom;) {
-        grew = false;
-        for (int i = 0; i < count; ++i) {
-            const Rows& p = pieces[static_cast<std::size_t>(i)];
-            if (p.top - tolerance <= reached && p.bottom + tolerance > reached) {
-                reached = p.bottom + tolerance;
-                grew = true;
-            }
+void ColumnRows::add(const Rows& r) {
+    // The runs stay in order from the top and apart by more than a row: those r reaches join it.
+    std::array<Rows, kMaxColumnRuns + 1> next{};
+    std::size_t kept = 0;
+    Rows joined = r;
+    bool placed = false;
+    for (std::size_t i = 0; i < run_count; ++i) {
+        const Rows& run = runs[i];
+        if (run.top <= joined.bottom + 1 && joined.top <= run.bottom + 1) {
+            joined = {std::min(joined.top, run.top), std::max(joined.bottom, run.bottom)};
+            continue;
         }
+        if (!placed && run.top > joined.bottom) {
+            next[kept++] = joined;
+            placed = true;
+        }
+        next[kept++] = run;
     }
-    return reached >= r.bottom;
+    if (!placed) next[kept++] = joined;
+    if (kept > kMaxColumnRuns) {
+        // One run too many: the two closest become one, with the rows between.
+        std::size_t closest = 0;
+        for (std::size_t i = 1; i + 1 < kept; ++i) {
+            if (next[i + 1].top - next[i].bottom < next[closest + 1].top - next[closest].bottom) closest = i;
+        }
+        next[closest].bottom = next[closest + 1].bottom;
+        for (std::size_t i = closest + 1; i + 1 < kept; ++i) next[i] = next[i + 1];
+        --kept;
+    }
+    for (std::size_t i = 0; i < kept; ++i) runs[i] = next[i];
+    run_count = kept;
+}
+
+bool ColumnRows::covers(Rows r, double tolerance) const {
+    // Down from r's top through the runs, which are in order and apart.
+    double reached = r.top;
+    for (std::size_t i = 0; i < run_count && runs[i].top - tolerance <= reached; ++i) {
+        reached = std::max(reached, runs[i].bottom + tolerance);
+    }
+    return run_count > 0 && reached >= r.bottom;
 }
 
 ColumnGrid::ColumnGrid(const PlotView& view, const PixelRect& area)
@@ -100,7 +124,13 @@ public:
         }
     }
 
-    std::vector<ColumnRows> take() { return std::move(columns_); }
+    /** @brief The columns, those to be drawn as one bar marked spanned. */
+    std::vector<ColumnRows> take() {
+        // Painting costs by the piece; beyond so many in all, one bar per column stands for them.
+        const bool all = static_cast<std::size_t>(piece_) > kMaxPiecesPerColumn * columns_.size();
+        for (ColumnRows& column : columns_) column.spanned = column.pieces > kMaxColumnPieces || (all && column.pieces > 0);
+        return std::move(columns_);
+    }
 
 private:
     static constexpr long kNone = -1;
@@ -113,19 +143,11 @@ private:
     void add(std::size_t c, const Rows& r) {
         if (r.empty()) return;
         ColumnRows& column = columns_[c];
-        column.hull = {std::min(column.hull.top, r.top), std::max(column.hull.bottom, r.bottom)};
-        if (last_piece_[c] == piece_) {
-            // Within one column a piece's rows are connected: it is continuous and moves
-            // along x, so leaving the band and coming back means crossing or touching its edge.
-            if (column.count <= kMaxColumnPieces) {
-                Rows& open = column.pieces[static_cast<std::size_t>(column.count - 1)];
-                open = {std::min(open.top, r.top), std::max(open.bottom, r.bottom)};
-            }
-            return;
+        column.add(r);
+        if (last_piece_[c] != piece_) {
+            last_piece_[c] = piece_;
+            ++column.pieces;
         }
-        last_piece_[c] = piece_;
-        if (column.count < kMaxColumnPieces) column.pieces[static_cast<std::size_t>(column.count)] = r;
-        ++column.count;
     }
 
     const ColumnGrid& grid_;
@@ -157,17 +179,19 @@ std::vector<ColumnRows> curve_rows(const Curve& curve, const ColumnGrid& grid) {
     return gather.take();
 }
 
-void mark_dense_columns(Curve& curve, const std::vector<ColumnRows>& rows, const ColumnGrid& grid) {
-    std::vector<ColumnMark> dense;
+void mark_spans(Curve& curve, const std::vector<ColumnRows>& rows, const ColumnGrid& grid) {
+    std::vector<ColumnMark> spans;
     for (std::size_t c = 0; c < rows.size(); ++c) {
-        if (!rows[c].dense()) continue;
-        const Rows& hull = rows[c].hull;
-        dense.push_back({grid.edge(c), grid.edge(c + 1), static_cast<double>(grid.value(hull.bottom)),
-                         static_cast<double>(grid.value(hull.top)), MarkKind::Dense});
+        if (!rows[c].spanned) continue;
+        for (std::size_t i = 0; i < rows[c].run_count; ++i) {
+            const Rows& run = rows[c].runs[i];
+            spans.push_back({grid.edge(c), grid.edge(c + 1), static_cast<double>(grid.value(run.bottom)),
+                             static_cast<double>(grid.value(run.top)), MarkKind::Span});
+        }
     }
-    if (dense.empty()) return;
-    std::vector<ColumnMark> all(curve.marks.size() + dense.size());
-    std::merge(curve.marks.begin(), curve.marks.end(), dense.begin(), dense.end(), all.begin(),
+    if (spans.empty()) return;
+    std::vector<ColumnMark> all(curve.marks.size() + spans.size());
+    std::merge(curve.marks.begin(), curve.marks.end(), spans.begin(), spans.end(), all.begin(),
                [](const ColumnMark& p, const ColumnMark& q) { return p.x_lo < q.x_lo; });
     curve.marks = std::move(all);
 }

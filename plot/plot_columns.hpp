@@ -3,10 +3,12 @@
  * @brief A view's pixel columns, and what the curve through the samples shows
  *        in each: the rows its pieces cover there.
  * @details The proof of a view (plot_proof.hpp) compares each column's
- *          enclosure with these rows, and a column where the curve breaks
- *          into more than kMaxColumnPieces pieces is drawn as one stroke over
- *          its rows (a Dense mark), so a curve with thousands of breaks costs a
- *          stroke per column to paint, not one per piece. Rows are pixel rows
+ *          enclosure with these rows. A column where the curve breaks into
+ *          more than kMaxColumnPieces pieces is drawn as bars over its rows
+ *          (Span marks), and so is every column of a curve with more pieces
+ *          than painting can afford (kMaxPiecesPerColumn on the whole): a
+ *          curve with thousands of breaks costs a few bars per column to
+ *          paint, whatever the formula, not a stroke per piece. Rows are pixel rows
  *          of the image (growing downwards), computed in long double, where
  *          values up to ±DBL_MAX keep their order, and clipped to a band
  *          kRowMargin pixels beyond the plot area.
@@ -24,8 +26,12 @@
 
 namespace calc::plot {
 
-/// A column where the curve has more pieces than this is drawn as one stroke over its rows.
+/// A column where the curve has more pieces than this is drawn as bars over its rows.
 inline constexpr int kMaxColumnPieces = 4;
+/// A curve with more pieces than this many per column of its view is drawn as bars in every column.
+inline constexpr std::size_t kMaxPiecesPerColumn = 1;
+/// Separate runs of rows a column keeps; beyond them the two closest merge, with the rows between.
+inline constexpr std::size_t kMaxColumnRuns = 4;
 /// Rows are looked at this many pixels beyond the plot area, where the curve's stroke still shows.
 inline constexpr long double kRowMargin = 2.0L;
 
@@ -38,20 +44,20 @@ struct Rows {
 };
 
 /**
- * @brief The rows the curve covers in one pixel column: each piece of the
- *        curve that passes through it (up to kMaxColumnPieces), and their hull.
+ * @brief The rows the curve covers in one pixel column: how many of its
+ *        pieces pass there, and the rows they cover as separate runs.
  */
 struct ColumnRows {
-    std::array<Rows, kMaxColumnPieces> pieces{}; ///< The first pieces, in the order the curve passes.
-    int count = 0;                               ///< How many pieces pass (may exceed kMaxColumnPieces).
-    Rows hull;                                   ///< Every row any piece covers, and those between.
+    std::array<Rows, kMaxColumnRuns> runs{}; ///< Runs of rows, apart by more than a row, in order from the top.
+    std::size_t run_count = 0;
+    int pieces = 0;                          ///< How many pieces pass.
+    bool spanned = false;                    ///< Drawn as a bar over each run, in place of its pieces.
 
-    /** @brief Whether the column is drawn as one stroke over its hull. */
-    [[nodiscard]] bool dense() const { return count > kMaxColumnPieces; }
+    /** @brief Adds rows some piece covers. @param r Not empty. */
+    void add(const Rows& r);
 
     /**
-     * @brief Whether rows lie within a tolerance of what the column shows:
-     *        its pieces, or its hull when it is dense.
+     * @brief Whether rows lie within a tolerance of rows the column shows.
      * @param r Rows, not empty.
      * @param tolerance Pixels any shown row reaches beyond itself.
      */
@@ -107,16 +113,15 @@ private:
  * @brief The rows the curve covers in each column of a view.
  * @details A piece is a run of joined points; a finite point with no joined
  *          neighbour is a piece of one row. Only what lies within the band of
- *          rows counts.
+ *          rows counts. Sets which columns are spanned.
  * @return One entry per column.
  */
 std::vector<ColumnRows> curve_rows(const Curve& curve, const ColumnGrid& grid);
 
 /**
- * @brief A Dense mark over the rows of each column where the curve has more
- *        than kMaxColumnPieces pieces, added to the curve's marks in x order.
+ * @brief A Span mark over each run of rows of each spanned column, added to the curve's marks in x order.
  * @param rows curve_rows() of the curve.
  */
-void mark_dense_columns(Curve& curve, const std::vector<ColumnRows>& rows, const ColumnGrid& grid);
+void mark_spans(Curve& curve, const std::vector<ColumnRows>& rows, const ColumnGrid& grid);
 
 } // namespace calc::plot

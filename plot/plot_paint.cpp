@@ -237,8 +237,8 @@ void set_curve_style(cairo_t* cr, double scale) {
 
 /**
  * @brief The curve, clipped to the plot area in long double before cairo sees it.
- * @details Columns with a Dense mark are left out: the mark's stroke stands
- *          for the curve's many pieces there.
+ * @details Columns with a Span mark are left out: the mark's bar stands for
+ *          the curve's pieces there.
  */
 void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
     const PixelRect& a = L.area;
@@ -254,11 +254,11 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
     set_curve_style(cr, L.scale);
 
     const ColumnGrid grid(L.view, a);
-    std::vector<bool> dense;
+    std::vector<bool> spanned;
     for (const ColumnMark& m : curve.marks) {
-        if (m.kind != MarkKind::Dense) continue;
-        dense.resize(grid.count());
-        dense[grid.column_of(m.x_lo)] = true;
+        if (m.kind != MarkKind::Span) continue;
+        spanned.resize(grid.count());
+        spanned[grid.column_of(m.x_lo)] = true;
     }
     Polyline line(cr);
     const auto draw = [&](LongPoint p, LongPoint q) {
@@ -269,19 +269,19 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
             line.end();
         }
     };
-    // A segment's parts over runs of columns that are not dense.
+    // A segment's parts over runs of columns that are not spanned.
     const auto segment = [&](double x0, double y0, double x1, double y1) {
         const LongPoint p = tx.at(x0, y0);
         const LongPoint q = tx.at(x1, y1);
-        if (dense.empty()) return draw(p, q);
+        if (spanned.empty()) return draw(p, q);
         const std::size_t last = grid.column_of(x1);
         for (std::size_t c = grid.column_of(x0); c <= last; ++c) {
-            if (dense[c]) {
+            if (spanned[c]) {
                 line.end();
                 continue;
             }
             const std::size_t first = c;
-            while (c < last && !dense[c + 1]) ++c;
+            while (c < last && !spanned[c + 1]) ++c;
             LongPoint from = p;
             LongPoint to = q;
             if (clip_along(from, to, &LongPoint::x, &LongPoint::y, tx.px(std::max(x0, grid.edge(first))),
@@ -299,7 +299,7 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
         }
         if (i > 0 && finite(i - 1)) {
             segment(curve.xs[i - 1], curve.ys[i - 1], curve.xs[i], curve.ys[i]);
-        } else if (!finite(i + 1) && (dense.empty() || !dense[grid.column_of(curve.xs[i])])) {
+        } else if (!finite(i + 1) && (spanned.empty() || !spanned[grid.column_of(curve.xs[i])])) {
             const LongPoint here = tx.at(curve.xs[i], curve.ys[i]);
             if (here.x >= x_lo && here.x <= x_hi && here.y >= y_lo && here.y <= y_hi) line.dot(here);
         }
@@ -309,41 +309,53 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
 }
 
 /**
- * @brief The columns' marks of some kinds: a light shade over rows not
- *        proven, under everything of the curve; over it, a stroke in the
- *        curve's style down each column with a Proven or Dense mark.
- * @param shades Whether the shades are painted, or the strokes.
+ * @brief The columns' marks of one layer: under everything of the curve, a
+ *        light shade over rows not proven; over it, a bar down each column
+ *        with a Span mark and a stroke in the curve's style down each with a
+ *        Proven one.
+ * @details Bars are whole pixels wide and high, which cairo fills without
+ *          anti-aliasing work: a view of bars in every column paints quickly.
+ * @param shades Whether the shades are painted, or the bars and strokes.
  */
 void paint_marks(cairo_t* cr, const FrameLayout& L, const Curve& curve, bool shades) {
     const PixelRect& a = L.area;
     const Transform tx(L.view, a);
     const long double margin = kClipMargin * L.scale;
     const auto clip_row = [&](long double row) { return std::clamp(row, a.top - margin, a.bottom() + margin); };
+    const auto rectangle = [&](const ColumnMark& m, bool whole_pixels) {
+        long double left = tx.px(m.x_lo);
+        long double right = tx.px(m.x_hi);
+        long double top = clip_row(tx.py(m.y_hi));
+        long double bottom = clip_row(tx.py(m.y_lo));
+        if (whole_pixels) {
+            left = std::round(left), right = std::round(right);
+            top = std::floor(top), bottom = std::ceil(bottom);
+        }
+        cairo_rectangle(cr, static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+                        static_cast<double>(std::max(bottom - top, 1.0L)));
+    };
     cairo_save(cr);
     cairo_rectangle(cr, a.left, a.top, a.width, a.height);
     cairo_clip(cr);
     if (shades) {
-        set_colour(cr, kCurveColour, kUnprovenAlpha);
-    } else {
-        set_curve_style(cr, L.scale);
-    }
-    for (const ColumnMark& m : curve.marks) {
-        if ((m.kind == MarkKind::Unproven) != shades) continue;
-        const long double left = tx.px(m.x_lo);
-        const long double right = tx.px(m.x_hi);
-        const long double top = clip_row(tx.py(m.y_hi));
-        const long double bottom = clip_row(tx.py(m.y_lo));
-        if (shades) {
-            cairo_rectangle(cr, static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
-                            static_cast<double>(std::max(bottom - top, 1.0L)));
-        } else {
-            cairo_move_to(cr, static_cast<double>((left + right) / 2), static_cast<double>(top));
-            cairo_line_to(cr, static_cast<double>((left + right) / 2), static_cast<double>(bottom));
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind == MarkKind::Unproven) rectangle(m, false);
         }
-    }
-    if (shades) {
+        set_colour(cr, kCurveColour, kUnprovenAlpha);
         cairo_fill(cr);
     } else {
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind == MarkKind::Span) rectangle(m, true);
+        }
+        set_colour(cr, kCurveColour);
+        cairo_fill(cr);
+        set_curve_style(cr, L.scale);
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind != MarkKind::Proven) continue;
+            const long double centre = (tx.px(m.x_lo) + tx.px(m.x_hi)) / 2;
+            cairo_move_to(cr, static_cast<double>(centre), static_cast<double>(clip_row(tx.py(m.y_hi))));
+            cairo_line_to(cr, static_cast<double>(centre), static_cast<double>(clip_row(tx.py(m.y_lo))));
+        }
         cairo_stroke(cr);
     }
     cairo_restore(cr);

@@ -29,8 +29,8 @@ namespace calc::plot {
  *          curve is clipped to the plot area in floating point before cairo
  *          sees it, so values up to ±DBL_MAX stay exact. Rows not proven are
  *          shaded lightly under everything else; strokes proven beyond the
- *          curve are drawn in its style over it; a column with a Dense mark is
- *          one such stroke over its rows, in place of the curve there. The
+ *          curve are drawn in its style over it; a column with a Span mark is
+ *          one bar over its rows, in place of the curve there. The
  *          target's state (source, clip, line settings) is left as it was found.
  * @param curve The curve's points (non-finite ordinates break the line) and
  *        marks. Ignored without a plot.

@@ -19,6 +19,8 @@ using interval::Interval;
 
 /// Not a number: the marker of a break in a curve.
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
+/// Doubles either side of a break that the cells beside it keep clear of.
+constexpr int kCutMargin = 16;
 
 /**
  * @brief The doubles in order as integers: neighbouring doubles have
@@ -219,8 +221,20 @@ private:
 
 std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, std::span<const double> cuts,
                                     const ColumnGrid& grid, Allowance& allowance) {
+    // Where the formula's doubles jump, its exact values may jump a few doubles away (a step
+    // of X*100//1 lies where 100x rounds past an integer): the cells around each break keep
+    // clear of it by kCutMargin doubles, so the stretches beside it can be proven continuous.
+    std::vector<double> all_cuts;
+    for (const double cut : cuts) {
+        double below = cut;
+        double above = cut;
+        for (int i = 0; i < kCutMargin; ++i) {
+            below = std::nextafter(below, -std::numeric_limits<double>::infinity());
+            above = std::nextafter(above, std::numeric_limits<double>::infinity());
+        }
+        all_cuts.insert(all_cuts.end(), {below, cut, above});
+    }
     // Beside a value that is not finite the curve ends: the stretch up to it is proven on its own.
-    std::vector<double> all_cuts(cuts.begin(), cuts.end());
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
     for (std::size_t i = 0; i < n; ++i) {
         const bool beside_gap = (i > 0 && !std::isfinite(curve.ys[i - 1])) || (i + 1 < n && !std::isfinite(curve.ys[i + 1]));

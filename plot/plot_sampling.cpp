@@ -390,7 +390,7 @@ Curve finish_curve(const PlotFormula& f, Refiner& refiner, std::span<const doubl
     std::vector<Cell> cells;
     if (proving) cells = join_where_proven(f, curve, refiner.cuts(), grid, allowance);
     const std::vector<ColumnRows> rows = curve_rows(curve, grid);
-    mark_dense_columns(curve, rows, grid);
+    mark_spans(curve, rows, grid);
     if (proving) prove_columns(f, curve, std::move(cells), rows, grid, view, allowance);
     return curve;
 }

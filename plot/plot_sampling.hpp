@@ -83,7 +83,7 @@ struct Cell {
 enum class MarkKind : std::uint8_t {
     Proven,    ///< The graph passes through every row from y_lo to y_hi: a stroke in the curve's style.
     Unproven,  ///< No proof came in time that the graph misses these rows: a light shade.
-    Dense,     ///< The curve has so many pieces here that one stroke over their rows stands for them.
+    Span,      ///< The curve's rows here, drawn as one bar in place of more pieces than are worth a stroke each.
 };
 
 /**
@@ -100,7 +100,7 @@ struct ColumnMark {
 /**
  * @brief The points of a curve in x order, and what was proven about it.
  * @details A y that is not finite breaks the line: the points before and after
- *          it are not joined. Only Dense marks, and no cells, come with a
+ *          it are not joined. Only Span marks, and no cells, come with a
  *          function known only by its values.
  */
 struct Curve {
