@@ -11,35 +11,38 @@ namespace calc::plot {
 
 void ColumnRows::add(const Rows& r) {
     // The runs stay in order from the top and apart by more than a row: those r reaches join it.
-    std::array<Rows, kMaxColumnRuns + 1> next{};
-    std::size_t kept = 0;
-    Rows joined = r;
-    bool placed = false;
-    for (std::size_t i = 0; i < run_count; ++i) {
-        const Rows& run = runs[i];
-        if (run.top <= joined.bottom + 1 && joined.top <= run.bottom + 1) {
-            joined = {std::min(joined.top, run.top), std::max(joined.bottom, run.bottom)};
-            continue;
-        }
-        if (!placed && run.top > joined.bottom) {
-            next[kept++] = joined;
-            placed = true;
-        }
-        next[kept++] = run;
+    const auto reaches = [](const Rows& p, const Rows& q) { return p.top <= q.bottom + 1 && q.top <= p.bottom + 1; };
+    std::size_t first = 0;
+    while (first < run_count && !reaches(runs[first], r) && runs[first].bottom < r.top) ++first;
+    if (first < run_count && reaches(runs[first], r)) {
+        Rows& joined = runs[first];
+        joined = {std::min(joined.top, r.top), std::max(joined.bottom, r.bottom)};
+        std::size_t next = first + 1;
+        for (; next < run_count && reaches(runs[next], joined); ++next) joined.bottom = std::max(joined.bottom, runs[next].bottom);
+        std::copy(runs.begin() + static_cast<std::ptrdiff_t>(next), runs.begin() + static_cast<std::ptrdiff_t>(run_count),
+                  runs.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+        run_count -= next - first - 1;
+        return;
     }
-    if (!placed) next[kept++] = joined;
-    if (kept > kMaxColumnRuns) {
+    if (run_count == kMaxColumnRuns) {
         // One run too many: the two closest become one, with the rows between.
+        std::array<Rows, kMaxColumnRuns + 1> all{};
+        std::copy(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(first), all.begin());
+        all[first] = r;
+        std::copy(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(), all.begin() + static_cast<std::ptrdiff_t>(first) + 1);
         std::size_t closest = 0;
-        for (std::size_t i = 1; i + 1 < kept; ++i) {
-            if (next[i + 1].top - next[i].bottom < next[closest + 1].top - next[closest].bottom) closest = i;
+        for (std::size_t i = 1; i < kMaxColumnRuns; ++i) {
+            if (all[i + 1].top - all[i].bottom < all[closest + 1].top - all[closest].bottom) closest = i;
         }
-        next[closest].bottom = next[closest + 1].bottom;
-        for (std::size_t i = closest + 1; i + 1 < kept; ++i) next[i] = next[i + 1];
-        --kept;
+        all[closest].bottom = all[closest + 1].bottom;
+        std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(closest) + 1, runs.begin());
+        std::copy(all.begin() + static_cast<std::ptrdiff_t>(closest) + 2, all.end(), runs.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+        return;
     }
-    for (std::size_t i = 0; i < kept; ++i) runs[i] = next[i];
-    run_count = kept;
+    std::copy_backward(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.begin() + static_cast<std::ptrdiff_t>(run_count),
+                       runs.begin() + static_cast<std::ptrdiff_t>(run_count) + 1);
+    runs[first] = r;
+    ++run_count;
 }
 
 bool ColumnRows::covers(Rows r, double tolerance) const {
@@ -78,9 +81,9 @@ Rows ColumnGrid::rows(long double lo, long double hi) const {
     return {static_cast<double>(std::max(row(hi), top_row())), static_cast<double>(std::min(row(lo), bottom_row()))};
 }
 
-Rows ColumnGrid::rows(const interval::Interval& v) const {
+Rows ColumnGrid::visible_rows(const interval::Interval& v) const {
     if (v.is_empty()) return {};
-    return rows(v.lo, v.hi);
+    return {static_cast<double>(std::max(row(v.hi), top_)), static_cast<double>(std::min(row(v.lo), bottom_))};
 }
 
 namespace {
@@ -99,10 +102,21 @@ public:
         long double row;
     };
 
-    [[nodiscard]] At at(double x, double y) const { return {x, y, grid_.column_of(x), grid_.row(y)}; }
+    /**
+     * @brief Where a point lies.
+     * @param near The column of a point near it: the curve's points mostly stay in
+     *        the column of the one before, which spares locating them anew.
+     */
+    [[nodiscard]] At at(double x, double y, std::size_t near) const {
+        const bool stays = near < grid_.count() && x >= grid_.edge(near) && x < grid_.edge(near + 1);
+        return {x, y, stays ? near : grid_.column_of(x), grid_.row(y)};
+    }
 
     /** @brief The next piece of the curve begins. */
-    void new_piece() { ++piece_; }
+    void new_piece() {
+        flush();
+        ++piece_;
+    }
 
     /** @brief A lone point: a piece of one row. */
     void dot(const At& p) { add(p.column, clipped(p.row, p.row)); }
@@ -126,6 +140,7 @@ public:
 
     /** @brief The columns, those to be drawn as one bar marked spanned. */
     std::vector<ColumnRows> take() {
+        flush();
         // Painting costs by the piece; beyond so many in all, one bar per column stands for them.
         const bool all = static_cast<std::size_t>(piece_) > kMaxPiecesPerColumn * columns_.size();
         for (ColumnRows& column : columns_) column.spanned = column.pieces > kMaxColumnPieces || (all && column.pieces > 0);
@@ -140,20 +155,38 @@ private:
         return {static_cast<double>(std::max(top, grid_.top_row())), static_cast<double>(std::min(bottom, grid_.bottom_row()))};
     }
 
+    /** @brief Rows of the current piece in column c; gathered while the piece stays in one column. */
     void add(std::size_t c, const Rows& r) {
         if (r.empty()) return;
-        ColumnRows& column = columns_[c];
-        column.add(r);
-        if (last_piece_[c] != piece_) {
-            last_piece_[c] = piece_;
+        if (open_column_ == c) {
+            open_ = {std::min(open_.top, r.top), std::max(open_.bottom, r.bottom)};
+            return;
+        }
+        flush();
+        open_column_ = c;
+        open_ = r;
+    }
+
+    /** @brief Hands the rows gathered in the open column to it. */
+    void flush() {
+        if (open_column_ == kNoColumn) return;
+        ColumnRows& column = columns_[open_column_];
+        column.add(open_);
+        if (last_piece_[open_column_] != piece_) {
+            last_piece_[open_column_] = piece_;
             ++column.pieces;
         }
+        open_column_ = kNoColumn;
     }
+
+    static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
     const ColumnGrid& grid_;
     std::vector<ColumnRows> columns_;
     std::vector<long> last_piece_;  ///< For each column, the piece that last covered rows there.
     long piece_ = 0;
+    std::size_t open_column_ = kNoColumn;  ///< Where the current piece is being gathered.
+    Rows open_;                            ///< What it covers there so far.
 };
 
 } // namespace
@@ -162,13 +195,13 @@ std::vector<ColumnRows> curve_rows(const Curve& curve, const ColumnGrid& grid) {
     RowGatherer gather(grid);
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
     const auto finite = [&](std::size_t i) { return i < n && std::isfinite(curve.ys[i]); };
-    RowGatherer::At previous{};
+    RowGatherer::At previous{0, 0, 0, 0};
     for (std::size_t i = 0; i < n; ++i) {
         if (!finite(i)) {
             gather.new_piece();
             continue;
         }
-        const RowGatherer::At here = gather.at(curve.xs[i], curve.ys[i]);
+        const RowGatherer::At here = gather.at(curve.xs[i], curve.ys[i], previous.column);
         if (i > 0 && finite(i - 1)) {
             gather.segment(previous, here);
         } else if (!finite(i + 1)) {

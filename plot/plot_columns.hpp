@@ -32,8 +32,11 @@ inline constexpr int kMaxColumnPieces = 4;
 inline constexpr std::size_t kMaxPiecesPerColumn = 1;
 /// Separate runs of rows a column keeps; beyond them the two closest merge, with the rows between.
 inline constexpr std::size_t kMaxColumnRuns = 4;
-/// Rows are looked at this many pixels beyond the plot area, where the curve's stroke still shows.
-inline constexpr long double kRowMargin = 2.0L;
+/// What lies within this many pixel rows of what the curve shows is shown by its stroke.
+inline constexpr double kNearPixels = 1.0;
+/// Rows are looked at this far beyond the plot area, where the curve's stroke still shows; no
+/// farther than kNearPixels, so a piece just outside covers the rows between it and the edge.
+inline constexpr long double kRowMargin = kNearPixels;
 
 /** @brief A run of pixel rows, top <= bottom; empty when top > bottom. */
 struct Rows {
@@ -88,8 +91,8 @@ public:
     [[nodiscard]] long double value(long double row) const { return y_lo_ + (bottom_ - row) / y_scale_; }
     /** @return the rows of the values from lo to hi, clipped to the plot area and kRowMargin */
     [[nodiscard]] Rows rows(long double lo, long double hi) const;
-    /** @return the rows of an interval of values, clipped as rows() does; empty for the empty interval */
-    [[nodiscard]] Rows rows(const interval::Interval& v) const;
+    /** @return the rows of an interval of values that lie on the plot area itself; empty for the empty interval */
+    [[nodiscard]] Rows visible_rows(const interval::Interval& v) const;
     /** @return the highest row looked at: kRowMargin above the plot area */
     [[nodiscard]] long double top_row() const { return top_ - kRowMargin; }
     /** @return the lowest row looked at: kRowMargin below the plot area */

@@ -72,6 +72,7 @@ struct Transform {
  */
 bool clip_along(LongPoint& p, LongPoint& q, long double LongPoint::*along, long double LongPoint::*other,
                 long double lo, long double hi) {
+    if (p.*along >= lo && p.*along <= hi && q.*along >= lo && q.*along <= hi) return true;  // most segments
     for (const long double bound : {lo, hi}) {
         const auto keeps = [&](const LongPoint& v) { return bound == lo ? v.*along >= lo : v.*along <= hi; };
         const bool p_in = keeps(p);
@@ -112,7 +113,9 @@ public:
         }
         end_ = q;
         pending_ = true;
-        if (std::hypot(q.x - kept_.x, q.y - kept_.y) >= kMinStep) put(q);
+        const long double dx = q.x - kept_.x;
+        const long double dy = q.y - kept_.y;
+        if (dx * dx + dy * dy >= kMinStep * kMinStep) put(q);
     }
 
     /** @brief A lone point, drawn as a dot (a round cap on a zero-length line). */

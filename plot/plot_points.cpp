@@ -44,20 +44,28 @@ int slope_sign(const Interval& slope) { return slope.lo >= 0 ? 1 : slope.hi <= 0
 /** @brief Whether f is constant wherever it is defined over a cell: such cells have no points. */
 bool is_constant(const Enclosure& e) { return e.slope == Interval::point(0.0) || e.value.is_point(); }
 
+/// A turn is placed once the cells where f' may change sign are this share of x wide: a few
+/// of them side by side stay well within 1e-9 of x.
+constexpr double kTurnShare = 0x1p-33;
+
 /**
  * @brief Whether a cell may hold a point its enclosure cannot place: f' may
- *        change sign inside, or, across a break, a piece may cross 0.
+ *        change sign inside (unless the cell is narrow enough to place a turn),
+ *        or, across a break, a piece may cross 0.
  * @details A monotone stretch holds at most one zero, which the signs at its
  *          ends reveal; across a break those signs tell nothing.
  */
-bool wants_split(const Enclosure& e) {
+bool wants_split(const Cell& cell) {
+    const Enclosure& e = cell.e;
     if (e.defined == Defined::Nowhere || is_constant(e)) return false;
-    if (slope_sign(e.slope) == 0) return true;
+    if (slope_sign(e.slope) == 0) {
+        return !e.continuous || cell.b - cell.a > kTurnShare * std::max(std::fabs(cell.a), std::fabs(cell.b));
+    }
     return !e.continuous && !strict(sign_of(e.value));
 }
 
 /** @brief Whether a cell still wants cutting and could be: the allowance ran out on it. */
-bool undecided(const Cell& cell) { return wants_split(cell.e) && halves(cell).has_value(); }
+bool undecided(const Cell& cell) { return wants_split(cell) && halves(cell).has_value(); }
 
 /** @brief A turn of f: its slope's sign changes between lo and hi (equal for a corner). */
 struct Turn {
@@ -85,6 +93,7 @@ struct Bracket {
  *          the first that is not; when that one is not of the other sign
  *          either, the right bracket narrows onto the first double of the
  *          other sign, and the doubles between are those whose sign is hidden.
+ *          A probe where f is exactly 0 ends the search there.
  */
 struct Crossing {
     Crossing(double lo, double hi, Sign from) : left{lo, hi}, right{lo, hi}, from(from), at_left_hi(opposite(from)) {}
@@ -94,6 +103,7 @@ struct Crossing {
 
     /** @brief The bracket being narrowed; none when both are done. */
     Bracket* open() {
+        if (exact) return nullptr;
         if (split_point(left.lo, left.hi)) return &left;
         if (!right_open) {
             if (at_left_hi == opposite(from)) return nullptr;  // the sign changes between neighbours
@@ -106,6 +116,10 @@ struct Crossing {
 
     /** @brief Takes the sign at a probe inside the open bracket; true once the bracket's first non-holding probe was seen. */
     bool take(Bracket& b, double x, double value, Sign s) {
+        if (s == Sign::Zero) {
+            exact = x;
+            return true;
+        }
         const bool holds = &b == &left ? s == from : s != opposite(from);
         if (holds) {
             b.lo = x, b.f_lo = value;
@@ -121,6 +135,7 @@ struct Crossing {
     Sign from;
     Sign at_left_hi;          ///< The sign at left.hi.
     bool right_open = false;  ///< Whether the right bracket is being, or was, narrowed.
+    std::optional<double> exact;  ///< Where f was found to be exactly 0.
 };
 
 /** @brief The points the cells show, before they are placed to the last double. */
@@ -205,10 +220,10 @@ constexpr double kSecantSlack = 1.0 / 4096;
 /**
  * @brief Narrows each crossing to neighbouring doubles by the signs at single
  *        x, all of a level in one batch, while the allowance lasts.
- * @details Each level probes a bracket in the middle of its doubles (so it
- *          ends within 64 levels), and, once f is known at both its ends, at
- *          the secant's estimate and a little either side, which on a smooth
- *          zero leaves a bracket thousands of times narrower.
+ * @details Each level probes a bracket at its quarters by count of doubles
+ *          (so it ends within 32 levels), and, once f is known at both its
+ *          ends, at the secant's estimate and a little either side, which on
+ *          a smooth zero leaves a bracket thousands of times narrower.
  */
 void narrow(std::vector<Crossing>& crossings, const interval::EnclosureFunction& over, Allowance& allowance) {
     struct Probe {
@@ -223,7 +238,12 @@ void narrow(std::vector<Crossing>& crossings, const interval::EnclosureFunction&
         for (std::size_t k = 0; k < crossings.size(); ++k) {
             const Bracket* b = open[k] = crossings[k].open();
             if (b == nullptr) continue;
-            probes.push_back({*split_point(b->lo, b->hi), k});
+            // The middle, and the middles of its halves: two levels of bisection in one.
+            const double mid = *split_point(b->lo, b->hi);
+            probes.push_back({mid, k});
+            for (const auto quarter : {split_point(b->lo, mid), split_point(mid, b->hi)}) {
+                if (quarter) probes.push_back({*quarter, k});
+            }
             if (std::isnan(b->f_lo)) probes.push_back({b->lo, k});
             if (std::isnan(b->f_hi)) probes.push_back({b->hi, k});
             if (!std::isfinite(b->f_lo) || !std::isfinite(b->f_hi) || b->f_lo == b->f_hi) continue;
@@ -261,6 +281,7 @@ void narrow(std::vector<Crossing>& crossings, const interval::EnclosureFunction&
  * @param f_lo f at c.left.lo, f_hi f at c.left.hi.
  */
 double crossing_x(const Crossing& c, double f_lo, double f_hi) {
+    if (c.exact) return *c.exact;
     if (!c.right_open) return !std::isfinite(f_hi) || std::fabs(f_lo) <= std::fabs(f_hi) ? c.left.lo : c.left.hi;
     const double lo = c.left.hi;
     const double hi = c.right.lo;
@@ -322,8 +343,12 @@ FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x
         const auto unknown = [](double) { return Sign::Unknown; };
         // Turns and sign changes the cells prove already count towards the limit before any work.
         if (candidates(curve.cells, continuous, unknown).count() > kMaxPoints) return found;
-        const auto judge = [](const Cell& cell) { return wants_split(cell.e) ? CellVerdict::Split : CellVerdict::Done; };
-        const std::vector<Cell> cells = refine_cells(curve.cells, f.over, allowance, judge, [](const Cell&) {});
+        const auto judge = [](const Cell& cell) { return wants_split(cell) ? CellVerdict::Split : CellVerdict::Done; };
+        std::vector<Cell> refined;
+        if (std::any_of(curve.cells.begin(), curve.cells.end(), [](const Cell& cell) { return wants_split(cell); })) {
+            refined = refine_cells(curve.cells, f.over, allowance, judge, [](const Cell&) {}, true);
+        }
+        const std::span<const Cell> cells = refined.empty() ? std::span<const Cell>(curve.cells) : refined;
         found.unproven = undecided_stretches(cells);
 
         const auto decided = [&](const Cell& cell) { return continuous(cell) && !undecided(cell); };
@@ -371,7 +396,7 @@ FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x
     for (std::size_t k = 0; k < c.crossings.size(); ++k) {
         add(k, PointKind::Zero);
         const Crossing& z = c.crossings[k];
-        if (split_point(z.left.lo, z.left.hi) || (z.right_open && split_point(z.right.lo, z.right.hi))) {
+        if (!z.exact && (split_point(z.left.lo, z.left.hi) || (z.right_open && split_point(z.right.lo, z.right.hi)))) {
             found.unproven.push_back({z.left.lo, z.right.hi});
         }
     }

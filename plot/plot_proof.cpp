@@ -70,7 +70,7 @@ void enclose_cells(std::span<Cell> cells, const interval::EnclosureFunction& ove
 
 std::vector<Cell> refine_cells(std::vector<Cell> cells, const interval::EnclosureFunction& over, Allowance& allowance,
                                const std::function<CellVerdict(const Cell&)>& judge,
-                               const std::function<void(const Cell&)>& undecided) {
+                               const std::function<void(const Cell&)>& undecided, bool quarters) {
     // Cells final at the first look keep their order; the few made by cutting are sorted in after.
     std::vector<Cell> first;
     std::vector<Cell> later;
@@ -89,7 +89,7 @@ std::vector<Cell> refine_cells(std::vector<Cell> cells, const interval::Enclosur
                 final->push_back(cell);
             }
         }
-        if (cutting.empty() || !allowance.allows(2 * cutting.size())) {
+        if (cutting.empty() || !allowance.allows((quarters ? 4 : 2) * cutting.size())) {
             for (const Cell& cell : cutting) undecided(cell);
             final->insert(final->end(), cutting.begin(), cutting.end());
             break;
@@ -97,12 +97,20 @@ std::vector<Cell> refine_cells(std::vector<Cell> cells, const interval::Enclosur
         active.clear();
         for (const Cell& cell : cutting) {
             const auto [left, right] = *halves(cell);
-            active.push_back(left);
-            active.push_back(right);
+            for (const Cell& half : {left, right}) {
+                const auto mid = quarters ? split_point(half.a, half.b) : std::nullopt;
+                if (mid) {
+                    active.push_back({half.a, *mid, {}});
+                    active.push_back({*mid, half.b, {}});
+                } else {
+                    active.push_back(half);
+                }
+            }
         }
         enclose_cells(active, over);
         allowance.spend(active.size());
     }
+    if (later.empty()) return first;
     std::sort(later.begin(), later.end(), by_left_end);
     std::vector<Cell> all(first.size() + later.size());
     std::merge(first.begin(), first.end(), later.begin(), later.end(), all.begin(), by_left_end);
@@ -226,13 +234,7 @@ std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, std::spa
     // clear of it by kCutMargin doubles, so the stretches beside it can be proven continuous.
     std::vector<double> all_cuts;
     for (const double cut : cuts) {
-        double below = cut;
-        double above = cut;
-        for (int i = 0; i < kCutMargin; ++i) {
-            below = std::nextafter(below, -std::numeric_limits<double>::infinity());
-            above = std::nextafter(above, std::numeric_limits<double>::infinity());
-        }
-        all_cuts.insert(all_cuts.end(), {below, cut, above});
+        all_cuts.insert(all_cuts.end(), {from_key(key_of(cut) - kCutMargin), cut, from_key(key_of(cut) + kCutMargin)});
     }
     // Beside a value that is not finite the curve ends: the stretch up to it is proven on its own.
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
@@ -252,12 +254,20 @@ void prove_columns(const PlotFormula& f, Curve& curve, std::vector<Cell> cells, 
                    const ColumnGrid& grid, const PlotView& view, Allowance& allowance) {
     const long double rows_per_unit = 1 / grid.row_height();
     ColumnMarks marks(grid, view);
+    std::size_t column = 0;  // the last cell's: cells come in x order, level by level
+    const auto column_of = [&](const Cell& cell) {
+        if (!(column < grid.count() && cell.a >= grid.edge(column) && cell.a < grid.edge(column + 1))) {
+            column = grid.column_of(cell.a);
+        }
+        return column;
+    };
     const auto judge = [&](const Cell& cell) {
         const interval::Enclosure& e = cell.e;
         if (e.defined == Defined::Nowhere) return CellVerdict::Done;
-        const Rows r = grid.rows(e.value);
+        // Only rows on the plot area need showing; the curve's rows reach a little beyond it.
+        const Rows r = grid.visible_rows(e.value);
         if (r.empty()) return CellVerdict::Done;
-        const std::size_t c = grid.column_of(cell.a);
+        const std::size_t c = column_of(cell);
         if (rows[c].covers(r, kNearPixels)) return CellVerdict::Done;
         const long double height = (static_cast<long double>(e.value.hi) - e.value.lo) * rows_per_unit;
         if (e.defined == Defined::Everywhere && height <= kBandPixels) {
@@ -266,7 +276,7 @@ void prove_columns(const PlotFormula& f, Curve& curve, std::vector<Cell> cells, 
         }
         return CellVerdict::Split;
     };
-    const auto undecided = [&](const Cell& cell) { marks.unproven(grid.column_of(cell.a), cell.e.value); };
+    const auto undecided = [&](const Cell& cell) { marks.unproven(column_of(cell), cell.e.value); };
     curve.cells = refine_cells(std::move(cells), f.over, allowance, judge, undecided);
     std::vector<ColumnMark> found = marks.take();
     std::vector<ColumnMark> all(curve.marks.size() + found.size());

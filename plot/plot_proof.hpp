@@ -36,8 +36,6 @@
 
 namespace calc::plot {
 
-/// A cell is decided when its enclosure lies within this many pixel rows of what the curve shows.
-inline constexpr double kNearPixels = 1.0;
 /// A cell proven defined with an enclosure at most this many rows tall shows where the graph passes.
 inline constexpr long double kBandPixels = 1.0L;
 
@@ -75,12 +73,14 @@ enum class CellVerdict : std::uint8_t {
  * @param judge Looks at each cell once per level it is in.
  * @param undecided Told of each cell the judge wanted cut that was not: it
  *        was a single point, or the allowance ran out. It stays as it is.
+ * @param quarters Whether each half is cut once more (at split_point) before
+ *        the batch: half the levels, where most cut cells need many.
  * @return Every cell, in x order (cells of one point included, so two
  *         neighbouring cells need not share their ends).
  */
 std::vector<Cell> refine_cells(std::vector<Cell> cells, const interval::EnclosureFunction& over, Allowance& allowance,
                                const std::function<CellVerdict(const Cell&)>& judge,
-                               const std::function<void(const Cell&)>& undecided);
+                               const std::function<void(const Cell&)>& undecided, bool quarters = false);
 
 /**
  * @brief Encloses the formula over each cell, in one batch.
