@@ -272,8 +272,16 @@ private:
         for (std::size_t i = 0; i < xs.size(); ++i) {
             curve.xs.push_back(xs[i]);
             curve.ys.push_back(ys[i]);
+            // The value of the point after an extra of this interval: the next extra or sample, or a break.
+            const auto next_y = [&](std::vector<Extra>::const_iterator e) {
+                const auto n = std::next(e);
+                if (n != found_.end() && n->interval == i) return n->is_break ? kBreak : n->y;
+                return i + 1 < xs.size() ? ys[i + 1] : kBreak;
+            };
             for (; extra != found_.end() && extra->interval == i; ++extra) {
                 if (extra->is_break && !mark_breaks) continue;
+                // Between points of the same value it changes nothing drawn (the sides of a step have dozens).
+                if (!extra->is_break && extra->y == curve.ys.back() && extra->y == next_y(extra)) continue;
                 curve.xs.push_back(extra->x);
                 curve.ys.push_back(extra->is_break ? kBreak : extra->y);
             }
