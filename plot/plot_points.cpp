@@ -50,16 +50,18 @@ constexpr double kTurnShare = 0x1p-33;
 
 /**
  * @brief Whether a cell may hold a point its enclosure cannot place: f' may
- *        change sign inside (unless the cell is narrow enough to place a turn),
- *        or, across a break, a piece may cross 0.
+ *        change sign inside, or, across a break, a piece may cross 0.
  * @details A monotone stretch holds at most one zero, which the signs at its
- *          ends reveal; across a break those signs tell nothing.
+ *          ends reveal; across a break those signs tell nothing. A turn is
+ *          placed well enough once its cells are kTurnShare of x wide, unless
+ *          it may touch 0: then down to the doubles, where f is 0 exactly.
  */
 bool wants_split(const Cell& cell) {
     const Enclosure& e = cell.e;
     if (e.defined == Defined::Nowhere || is_constant(e)) return false;
     if (slope_sign(e.slope) == 0) {
-        return !e.continuous || cell.b - cell.a > kTurnShare * std::max(std::fabs(cell.a), std::fabs(cell.b));
+        const bool wide = cell.b - cell.a > kTurnShare * std::max(std::fabs(cell.a), std::fabs(cell.b));
+        return !e.continuous || wide || !strict(sign_of(e.value));
     }
     return !e.continuous && !strict(sign_of(e.value));
 }
