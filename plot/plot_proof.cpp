@@ -188,8 +188,10 @@ public:
 
     /** @brief Nothing was proven of the values of v in column c that the view shows. */
     void unproven(std::size_t c, const Interval& v) {
-        const double lo = std::max(v.lo, view_.y.lo);
-        const double hi = std::min(v.hi, view_.y.hi);
+        // Kept as far as the rows looked at reach: a value that rounds onto the edge row is on it.
+        const long double margin = kRowMargin * grid_.row_height();
+        const auto lo = static_cast<double>(std::max<long double>(v.lo, view_.y.lo - margin));
+        const auto hi = static_cast<double>(std::min<long double>(v.hi, view_.y.hi + margin));
         if (lo <= hi) found_.push_back({c, MarkKind::Unproven, lo, hi});
     }
 

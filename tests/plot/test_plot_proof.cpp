@@ -79,6 +79,13 @@ TEST(PlotProof, EveryDrawnColumnHoldsTheFormulaExactly) {
         ++checked;
     }
     EXPECT_GT(checked, 30);
+    // Found by the fuzzer: near -DBL_MAX the doubles overflow where the formula does not, and its
+    // values, just above the view, round onto the top row; undecided there, they are shaded.
+    const std::string text = "3√(X^2+1)";
+    const PlotView edge{{-1.4770843335848911e+308, -1.1510836015690105e+308}, {-1.7976931343141935e+308, 0}};
+    const PixelRect area{163, 109, 437, 737};
+    const Curve curve = calc::plot::sample_view(plot_test::formula(calc::prepare_graph(text)), edge, area, plot_test::kNoDeadline);
+    EXPECT_EQ(calc::test::undrawn_value(compiled(text), curve, edge, area, kShares), std::nullopt);
 }
 
 /** @brief The rows a column draws: its curve's and its marks' but the shades. */
