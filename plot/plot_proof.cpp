@@ -21,6 +21,10 @@ using interval::Interval;
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 /// Doubles either side of a break that the cells beside it keep clear of.
 constexpr int kCutMargin = 16;
+/// Cells enclosed in one batch at most, between looks at the clock.
+constexpr std::size_t kCellsPerBatch = 64;
+/// What is known of the formula over a cell left unenclosed: nothing.
+constexpr interval::Enclosure kUnknown{Interval::entire(), Interval::entire(), Defined::Unproven, false};
 
 /**
  * @brief The doubles in order as integers: neighbouring doubles have
@@ -140,39 +144,50 @@ std::vector<Cell> column_cells(const ColumnGrid& grid, std::span<const double> c
     return cells;
 }
 
+/** @brief What a join the cells between two points prove. */
+enum class Join : std::uint8_t { Proven, Broken, Unknown };
+
 /**
- * @brief Breaks a curve between neighbouring finite points unless every cell
- *        between them is proven continuous.
- * @param cells The view's cells, in x order.
+ * @brief Joins neighbouring finite points of a curve where every cell between
+ *        them is proven continuous and breaks them where one is not; where a
+ *        cell between them was not enclosed, the bisection's mark stands.
+ * @param cells The view's cells, in x order; those from enclosed on know nothing.
  */
-void join_where_continuous(Curve& curve, std::span<const Cell> cells) {
+void join_where_continuous(Curve& curve, std::span<const Cell> cells, std::size_t enclosed) {
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
     std::size_t first = 0;  // the first cell that may reach beyond the last point looked at
-    const auto continuous_between = [&](double p, double q) {
+    const auto join = [&](double p, double q) {
         while (first < cells.size() && cells[first].b <= p) ++first;
+        Join verdict = Join::Proven;
         for (std::size_t k = first; k < cells.size() && cells[k].a < q; ++k) {
-            if (!cells[k].e.continuous) return false;
+            if (k >= enclosed) return Join::Unknown;
+            if (!cells[k].e.continuous) verdict = Join::Broken;
         }
-        return true;
+        return verdict;
     };
-    std::vector<std::size_t> breaks;  // before which points a break goes
-    for (std::size_t i = 1; i < n; ++i) {
-        const bool both_finite = std::isfinite(curve.ys[i - 1]) && std::isfinite(curve.ys[i]);
-        if (both_finite && !continuous_between(curve.xs[i - 1], curve.xs[i])) breaks.push_back(i);
-    }
-    if (breaks.empty()) return;
     Curve joined;
-    joined.xs.reserve(n + breaks.size());
-    joined.ys.reserve(n + breaks.size());
-    auto next = breaks.begin();
+    joined.xs.reserve(n + n / 16);
+    joined.ys.reserve(n + n / 16);
+    bool marked = false;  // the bisection marked a break after the last point kept
     for (std::size_t i = 0; i < n; ++i) {
-        if (next != breaks.end() && *next == i) {
-            joined.xs.push_back(curve.xs[i - 1]);
-            joined.ys.push_back(kBreak);
-            ++next;
+        const double x = curve.xs[i];
+        const double y = curve.ys[i];
+        // The bisection marks a break at the x of the point before it; a value that is
+        // not finite anywhere else is a point where the formula has none.
+        if (!std::isfinite(y) && i > 0 && x == curve.xs[i - 1]) {
+            marked = true;
+            continue;
         }
-        joined.xs.push_back(curve.xs[i]);
-        joined.ys.push_back(curve.ys[i]);
+        if (std::isfinite(y) && !joined.ys.empty() && std::isfinite(joined.ys.back())) {
+            const Join verdict = join(joined.xs.back(), x);
+            if (verdict == Join::Broken || (verdict == Join::Unknown && marked)) {
+                joined.xs.push_back(joined.xs.back());
+                joined.ys.push_back(kBreak);
+            }
+        }
+        joined.xs.push_back(x);
+        joined.ys.push_back(y);
+        marked = false;
     }
     curve.xs = std::move(joined.xs);
     curve.ys = std::move(joined.ys);
@@ -229,26 +244,31 @@ private:
 
 } // namespace
 
-std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, std::span<const double> cuts,
-                                    const ColumnGrid& grid, Allowance& allowance) {
-    // Where the formula's doubles jump, its exact values may jump a few doubles away (a step
-    // of X*100//1 lies where 100x rounds past an integer): the cells around each break keep
-    // clear of it by kCutMargin doubles, so the stretches beside it can be proven continuous.
-    std::vector<double> all_cuts;
-    for (const double cut : cuts) {
-        all_cuts.insert(all_cuts.end(), {from_key(key_of(cut) - kCutMargin), cut, from_key(key_of(cut) + kCutMargin)});
-    }
-    // Beside a value that is not finite the curve ends: the stretch up to it is proven on its own.
+std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, const ColumnGrid& grid, Allowance& allowance) {
+    // Beside a break or a value that is not finite the curve ends: the stretch up to it is
+    // proven on its own. Where the formula's doubles jump or stop, its exact values may do
+    // so a few doubles away (a step of X*100//1 lies where 100x rounds past an integer), so
+    // the cells beside keep kCutMargin doubles clear of it.
+    std::vector<double> cuts;
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
     for (std::size_t i = 0; i < n; ++i) {
         const bool beside_gap = (i > 0 && !std::isfinite(curve.ys[i - 1])) || (i + 1 < n && !std::isfinite(curve.ys[i + 1]));
-        if (std::isfinite(curve.ys[i]) && beside_gap) all_cuts.push_back(curve.xs[i]);
+        if (!std::isfinite(curve.ys[i]) || !beside_gap) continue;
+        const std::int64_t key = key_of(curve.xs[i]);
+        cuts.insert(cuts.end(), {from_key(key - kCutMargin), curve.xs[i], from_key(key + kCutMargin)});
     }
-    std::sort(all_cuts.begin(), all_cuts.end());
-    std::vector<Cell> cells = column_cells(grid, all_cuts);
-    enclose_cells(cells, f.over);
-    allowance.spend(cells.size());
-    join_where_continuous(curve, cells);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<Cell> cells = column_cells(grid, cuts);
+    // A formula long enough to take longer than the view may is enclosed as far as time allows.
+    std::size_t enclosed = 0;
+    while (enclosed < cells.size() && (enclosed == 0 || allowance.in_time())) {
+        const std::size_t batch = std::min(kCellsPerBatch, cells.size() - enclosed);
+        enclose_cells(std::span(cells).subspan(enclosed, batch), f.over);
+        enclosed += batch;
+    }
+    for (std::size_t k = enclosed; k < cells.size(); ++k) cells[k].e = kUnknown;
+    allowance.spend(enclosed);
+    join_where_continuous(curve, cells, enclosed);
     return cells;
 }
 

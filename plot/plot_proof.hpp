@@ -88,18 +88,21 @@ std::vector<Cell> refine_cells(std::vector<Cell> cells, const interval::Enclosur
 void enclose_cells(std::span<Cell> cells, const interval::EnclosureFunction& over);
 
 /**
- * @brief Joins a view's curve only where its cells prove it continuous.
+ * @brief Joins a view's curve where its cells prove it continuous, and
+ *        breaks it where they do not.
+ * @details The cells are the view's pixel columns, cut beside every break the
+ *          bisection marked and every value that is not finite, so the
+ *          stretches on either side can be proven continuous. They are
+ *          enclosed in batches while the allowance has time left; past its
+ *          deadline the cells left keep an enclosure that knows nothing, and
+ *          the bisection's joins stand there.
  * @param f The formula, with its enclosures.
- * @param curve The points the bisection found, with no break marked between
- *        finite points; receives the breaks.
- * @param cuts Where the bisection bracketed a break: the cells are cut there
- *        (and beside every value that is not finite), so the stretches on
- *        either side can be proven continuous.
- * @param allowance Charged for the cells' enclosures, which are always taken.
- * @return The view's cells, enclosed, in x order.
+ * @param curve The points the bisection found, its breaks marked after the
+ *        point before them; receives the proven joins and breaks.
+ * @param allowance Charged for the enclosures.
+ * @return The view's cells, in x order.
  */
-std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, std::span<const double> cuts,
-                                    const ColumnGrid& grid, Allowance& allowance);
+std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, const ColumnGrid& grid, Allowance& allowance);
 
 /**
  * @brief Proves each column against what the curve shows there: adds a mark

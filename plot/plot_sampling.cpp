@@ -135,19 +135,14 @@ public:
     /**
      * @brief Runs the bisection to the end and merges what it found.
      * @param xs The samples' abscissas, ascending.
-     * @param mark_breaks Whether the breaks found are marked in the curve; the
-     *        proof marks its own instead, with cuts() telling it where to look.
      * @exception Whatever the function throws.
      */
-    Curve run(std::span<const double> xs, std::span<const double> ys, bool mark_breaks) {
+    Curve run(std::span<const double> xs, std::span<const double> ys) {
         for (int pass = 0; pass < kMaxRefinePasses && !tasks_.empty() && level(); ++pass) {}
         for (const Task& t : tasks_) finish(t);
         tasks_.clear();
-        return merge(xs, ys, mark_breaks);
+        return merge(xs, ys);
     }
-
-    /** @brief Both ends of every break found, in no order. */
-    [[nodiscard]] const std::vector<double>& cuts() const { return cuts_; }
 
 private:
     static constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
@@ -252,15 +247,11 @@ private:
         if (t.shrinking < kShrinkingLevels) add_break(t);
     }
 
-    /** @brief A break between the ends of a task. */
-    void add_break(const Task& t) {
-        found_.push_back({t.interval, std::min(t.a, t.b), kBreak, true});
-        cuts_.push_back(t.a);
-        cuts_.push_back(t.b);
-    }
+    /** @brief A break between the ends of a task, marked right after the lower one. */
+    void add_break(const Task& t) { found_.push_back({t.interval, std::min(t.a, t.b), kBreak, true}); }
 
-    /** @brief The samples with everything found between them, in x order; breaks marked when asked. */
-    Curve merge(std::span<const double> xs, std::span<const double> ys, bool mark_breaks) {
+    /** @brief The samples with everything found between them, in x order. */
+    Curve merge(std::span<const double> xs, std::span<const double> ys) {
         // A decided break sorts after the point it follows, at the same x.
         std::sort(found_.begin(), found_.end(), [](const Extra& p, const Extra& q) {
             return std::tie(p.interval, p.x, p.is_break) < std::tie(q.interval, q.x, q.is_break);
@@ -279,7 +270,6 @@ private:
                 return i + 1 < xs.size() ? ys[i + 1] : kBreak;
             };
             for (; extra != found_.end() && extra->interval == i; ++extra) {
-                if (extra->is_break && !mark_breaks) continue;
                 // Between points of the same value it changes nothing drawn (the sides of a step have dozens).
                 if (!extra->is_break && extra->y == curve.ys.back() && extra->y == next_y(extra)) continue;
                 curve.xs.push_back(extra->x);
@@ -297,7 +287,6 @@ private:
     std::vector<double> mids_;   ///< Midpoints evaluated in this level.
     std::vector<double> values_; ///< Their values.
     std::vector<Extra> found_;   ///< Everything found so far.
-    std::vector<double> cuts_;   ///< Both ends of every break found.
     Allowance& allowance_;       ///< What the view may still evaluate.
 };
 
@@ -394,9 +383,9 @@ namespace {
 Curve finish_curve(const PlotFormula& f, Refiner& refiner, std::span<const double> xs, std::span<const double> ys,
                    const PlotView& view, const ColumnGrid& grid, Allowance& allowance) {
     const bool proving = static_cast<bool>(f.over);
-    Curve curve = refiner.run(xs, ys, !proving);
+    Curve curve = refiner.run(xs, ys);
     std::vector<Cell> cells;
-    if (proving) cells = join_where_proven(f, curve, refiner.cuts(), grid, allowance);
+    if (proving) cells = join_where_proven(f, curve, grid, allowance);
     const std::vector<ColumnRows> rows = curve_rows(curve, grid);
     mark_spans(curve, rows, grid);
     if (proving) prove_columns(f, curve, std::move(cells), rows, grid, view, allowance);

@@ -26,7 +26,8 @@
  *          bisection only guides: the curve is joined exactly where an
  *          enclosure proves the formula continuous, and every pixel column is
  *          proven against what the curve shows there (plot_proof.hpp). Without
- *          them the bisection's own judgement decides the joins, as for any
+ *          them, and where the budget ran out before a column was enclosed,
+ *          the bisection's own judgement decides the joins, as for any
  *          function given by its values alone, and nothing is proven.
  */
 #pragma once
@@ -148,7 +149,9 @@ public:
     /** @brief Counts samples taken, which earn evaluations. */
     void add_samples(std::size_t n) { left_ += per_sample_ * n; }
     /** @brief Whether a level of n evaluations may start: within the count and before the deadline. */
-    [[nodiscard]] bool allows(std::size_t n) const { return n <= left_ && now_() < deadline_; }
+    [[nodiscard]] bool allows(std::size_t n) const { return n <= left_ && in_time(); }
+    /** @brief Whether the deadline is still ahead. */
+    [[nodiscard]] bool in_time() const { return now_() < deadline_; }
     /** @brief Counts n evaluations made (more than are left leaves none). */
     void spend(std::size_t n) { left_ -= std::min(n, left_); }
 
