@@ -10,9 +10,11 @@
  *          - Joins: two neighbouring points of the curve are joined only when
  *            every cell between them is proven continuous; by the intermediate
  *            value theorem the graph then passes through every row between.
+ *            Where the budget ran out before a cell was enclosed, the
+ *            bisection's judgement stands, and the column is shaded.
  *          - Columns: a cell is decided when its enclosure, clipped to the
- *            view, lies within kNearPixels of the rows the curve shows in its
- *            column (plot_columns.hpp). Otherwise it is bisected, all cells of
+ *            plot area, lies within kNearPixels of the rows the curve shows in
+ *            its column (plot_columns.hpp). Otherwise it is bisected, all cells of
  *            a level in one batch, until each piece is decided, or lies beyond
  *            the view, or is proven defined with an enclosure at most
  *            kBandPixels tall: the graph passes through that band, and the
