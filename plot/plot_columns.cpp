@@ -12,37 +12,35 @@ namespace calc::plot {
 void ColumnRows::add(const Rows& r) {
     // The runs stay in order from the top and apart by more than a row: those r reaches join it.
     const auto reaches = [](const Rows& p, const Rows& q) { return p.top <= q.bottom + 1 && q.top <= p.bottom + 1; };
-    std::size_t first = 0;
-    while (first < run_count && !reaches(runs[first], r) && runs[first].bottom < r.top) ++first;
-    if (first < run_count && reaches(runs[first], r)) {
-        Rows& joined = runs[first];
+    std::size_t at = 0;
+    while (at < run_count && !reaches(runs[at], r) && runs[at].bottom < r.top) ++at;
+    if (at < run_count && reaches(runs[at], r)) {
+        Rows& joined = runs[at];
         joined = {std::min(joined.top, r.top), std::max(joined.bottom, r.bottom)};
-        std::size_t next = first + 1;
-        for (; next < run_count && reaches(runs[next], joined); ++next) joined.bottom = std::max(joined.bottom, runs[next].bottom);
-        std::copy(runs.begin() + static_cast<std::ptrdiff_t>(next), runs.begin() + static_cast<std::ptrdiff_t>(run_count),
-                  runs.begin() + static_cast<std::ptrdiff_t>(first) + 1);
-        run_count -= next - first - 1;
+        std::size_t next = at + 1;
+        for (; next < run_count && reaches(runs[next], joined); ++next) {
+            joined.bottom = std::max(joined.bottom, runs[next].bottom);
+        }
+        for (std::size_t from = next, to = at + 1; from < run_count; ++from, ++to) runs[to] = runs[from];
+        run_count -= next - at - 1;
         return;
     }
-    if (run_count == kMaxColumnRuns) {
+    std::array<Rows, kMaxColumnRuns + 1> all{};
+    for (std::size_t i = 0; i < run_count; ++i) all[i < at ? i : i + 1] = runs[i];
+    all[at] = r;
+    std::size_t count = run_count + 1;
+    if (count > kMaxColumnRuns) {
         // One run too many: the two closest become one, with the rows between.
-        std::array<Rows, kMaxColumnRuns + 1> all{};
-        std::copy(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(first), all.begin());
-        all[first] = r;
-        std::copy(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end(), all.begin() + static_cast<std::ptrdiff_t>(first) + 1);
         std::size_t closest = 0;
-        for (std::size_t i = 1; i < kMaxColumnRuns; ++i) {
+        for (std::size_t i = 1; i + 1 < count; ++i) {
             if (all[i + 1].top - all[i].bottom < all[closest + 1].top - all[closest].bottom) closest = i;
         }
         all[closest].bottom = all[closest + 1].bottom;
-        std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(closest) + 1, runs.begin());
-        std::copy(all.begin() + static_cast<std::ptrdiff_t>(closest) + 2, all.end(), runs.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
-        return;
+        for (std::size_t i = closest + 1; i + 1 < count; ++i) all[i] = all[i + 1];
+        --count;
     }
-    std::copy_backward(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.begin() + static_cast<std::ptrdiff_t>(run_count),
-                       runs.begin() + static_cast<std::ptrdiff_t>(run_count) + 1);
-    runs[first] = r;
-    ++run_count;
+    for (std::size_t i = 0; i < count; ++i) runs[i] = all[i];
+    run_count = count;
 }
 
 bool ColumnRows::covers(Rows r, double tolerance) const {
@@ -143,7 +141,9 @@ public:
         flush();
         // Painting costs by the piece; beyond so many in all, one bar per column stands for them.
         const bool all = static_cast<std::size_t>(piece_) > kMaxPiecesPerColumn * columns_.size();
-        for (ColumnRows& column : columns_) column.spanned = column.pieces > kMaxColumnPieces || (all && column.pieces > 0);
+        for (ColumnRows& column : columns_) {
+            column.spanned = column.pieces > kMaxColumnPieces || (all && column.pieces > 0);
+        }
         return std::move(columns_);
     }
 
@@ -152,7 +152,8 @@ private:
 
     /** @brief Rows from top to bottom, clipped as ColumnGrid::rows() clips. */
     [[nodiscard]] Rows clipped(long double top, long double bottom) const {
-        return {static_cast<double>(std::max(top, grid_.top_row())), static_cast<double>(std::min(bottom, grid_.bottom_row()))};
+        return {static_cast<double>(std::max(top, grid_.top_row())),
+                static_cast<double>(std::min(bottom, grid_.bottom_row()))};
     }
 
     /** @brief Rows of the current piece in column c; gathered while the piece stays in one column. */

@@ -294,7 +294,9 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
         }
     };
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
-    const auto finite = [&](std::size_t i) { return i < n && std::isfinite(curve.ys[i]) && std::isfinite(curve.xs[i]); };
+    const auto finite = [&](std::size_t i) {
+        return i < n && std::isfinite(curve.ys[i]) && std::isfinite(curve.xs[i]);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (!finite(i)) {
             line.end();

@@ -116,7 +116,7 @@ struct Crossing {
         return split_point(right.lo, right.hi) ? &right : nullptr;
     }
 
-    /** @brief Takes the sign at a probe inside the open bracket; true once the bracket's first non-holding probe was seen. */
+    /** @brief Takes the sign at a probe inside the open bracket; true once the bracket's sign fails to hold at one. */
     bool take(Bracket& b, double x, double value, Sign s) {
         if (s == Sign::Zero) {
             exact = x;
@@ -261,7 +261,8 @@ void narrow(std::vector<Crossing>& crossings, const interval::EnclosureFunction&
         for (const Probe& p : probes) xs.push_back(p.x);
         const std::vector<Enclosure> at = enclose_at(over, xs);
         allowance.spend(xs.size());
-        // Left to right, each bracket moves its lo to every probe where its sign holds, up to the first where it does not.
+        // Left to right, each bracket moves its lo to every probe where its sign holds,
+        // up to the first where it does not.
         std::vector<bool> settled(crossings.size(), false);
         for (std::size_t i = 0; i < probes.size(); ++i) {
             const std::size_t k = probes[i].crossing;
@@ -377,7 +378,9 @@ FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x
     std::vector<double> at_sides(sides.size(), std::numeric_limits<double>::quiet_NaN());
     if (!sides.empty()) f.at(sides, at_sides);
     std::vector<double> xs;
-    for (std::size_t k = 0; k < c.crossings.size(); ++k) xs.push_back(crossing_x(c.crossings[k], at_sides[2 * k], at_sides[2 * k + 1]));
+    for (std::size_t k = 0; k < c.crossings.size(); ++k) {
+        xs.push_back(crossing_x(c.crossings[k], at_sides[2 * k], at_sides[2 * k + 1]));
+    }
     for (const Turn& t : c.turns) xs.push_back(turn_x(t));
     xs.insert(xs.end(), c.zeros.begin(), c.zeros.end());
     const bool intercept = x.lo <= 0 && x.hi >= 0;

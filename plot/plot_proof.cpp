@@ -252,8 +252,8 @@ std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, const Co
     std::vector<double> cuts;
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const bool beside_gap = (i > 0 && !std::isfinite(curve.ys[i - 1])) || (i + 1 < n && !std::isfinite(curve.ys[i + 1]));
-        if (!std::isfinite(curve.ys[i]) || !beside_gap) continue;
+        const auto gap = [&](std::size_t j) { return j < n && !std::isfinite(curve.ys[j]); };
+        if (!std::isfinite(curve.ys[i]) || !((i > 0 && gap(i - 1)) || gap(i + 1))) continue;
         const std::int64_t key = key_of(curve.xs[i]);
         cuts.insert(cuts.end(), {from_key(key - kCutMargin), curve.xs[i], from_key(key + kCutMargin)});
     }

@@ -112,7 +112,8 @@ struct Judge {
 class Refiner {
 public:
     /** @brief Prepares the bisection for a view. */
-    Refiner(const PlotFunction& f, const Judge& judge, Allowance& allowance) : f_(f), judge_(judge), allowance_(allowance) {}
+    Refiner(const PlotFunction& f, const Judge& judge, Allowance& allowance)
+        : f_(f), judge_(judge), allowance_(allowance) {}
 
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.

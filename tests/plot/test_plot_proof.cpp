@@ -62,7 +62,8 @@ TEST(PlotProof, EveryDrawnColumnHoldsTheFormulaExactly) {
         const calc::plot::PlotFormula formula = plot_test::formula(graph);
         // The first view from the Graph key's samples, then views of every size about points of the curve.
         if (const auto first = calc::plot::initial_view(graph.xs, graph.ys)) {
-            const Curve curve = calc::plot::refine_curve(formula, graph.xs, graph.ys, *first, kArea, plot_test::kNoDeadline);
+            const Curve curve =
+                calc::plot::refine_curve(formula, graph.xs, graph.ys, *first, kArea, plot_test::kNoDeadline);
             EXPECT_EQ(calc::test::undrawn_value(f, curve, *first, kArea, kShares), std::nullopt);
         }
         for (int k = 0; k < 3; ++k) {
@@ -70,7 +71,8 @@ TEST(PlotProof, EveryDrawnColumnHoldsTheFormulaExactly) {
             double y = 0;
             graph.curve(std::span<const double>(&x, 1), std::span<double>(&y, 1));
             if (!std::isfinite(y) || std::fabs(y) > 1e300) y = 0;
-            const PlotView view = calc::plot::clamp_view(view_about(x, y, -9 + 11 * unit(rng), -6 + 9 * unit(rng)), kArea);
+            const PlotView wanted = view_about(x, y, -9 + 11 * unit(rng), -6 + 9 * unit(rng));
+            const PlotView view = calc::plot::clamp_view(wanted, kArea);
             // A tight budget leaves columns undecided: they must be shaded, never left out.
             const Curve curve = calc::plot::sample_view(formula, view, kArea, k == 2 ? tight : plot_test::kNoDeadline);
             const auto undrawn = calc::test::undrawn_value(f, curve, view, kArea, kShares);
@@ -84,8 +86,37 @@ TEST(PlotProof, EveryDrawnColumnHoldsTheFormulaExactly) {
     const std::string text = "3√(X^2+1)";
     const PlotView edge{{-1.4770843335848911e+308, -1.1510836015690105e+308}, {-1.7976931343141935e+308, 0}};
     const PixelRect area{163, 109, 437, 737};
-    const Curve curve = calc::plot::sample_view(plot_test::formula(calc::prepare_graph(text)), edge, area, plot_test::kNoDeadline);
+    const calc::plot::PlotFormula formula = plot_test::formula(calc::prepare_graph(text));
+    const Curve curve = calc::plot::sample_view(formula, edge, area, plot_test::kNoDeadline);
     EXPECT_EQ(calc::test::undrawn_value(compiled(text), curve, edge, area, kShares), std::nullopt);
+}
+
+TEST(PlotColumns, RowsACurveCoversStayInRunsThatMergeWhenTheyMeet) {
+    using calc::plot::Rows;
+    const struct {
+        std::vector<Rows> added;
+        std::vector<Rows> runs;  ///< In order from the top, apart by more than a row.
+    } cases[]{
+        {{{10, 20}, {40, 50}}, {{10, 20}, {40, 50}}},
+        {{{40, 50}, {10, 20}, {20.5, 39.5}}, {{10, 50}}},              // a piece bridging two joins them
+        {{{10, 20}, {21, 30}}, {{10, 30}}},                           // within a row they meet
+        {{{0, 1}, {10, 11}, {20, 21}, {30, 31}, {33, 34}}, {{0, 1}, {10, 11}, {20, 21}, {30, 34}}},  // the closest merge
+    };
+    for (const auto& c : cases) {
+        calc::plot::ColumnRows column;
+        for (const Rows& r : c.added) column.add(r);
+        ASSERT_EQ(column.run_count, c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(column.runs[i].top, c.runs[i].top);
+            EXPECT_EQ(column.runs[i].bottom, c.runs[i].bottom);
+        }
+    }
+    calc::plot::ColumnRows column;
+    for (const Rows& r : {Rows{10, 20}, Rows{40, 50}}) column.add(r);
+    EXPECT_TRUE(column.covers({9, 21}, 1));
+    EXPECT_FALSE(column.covers({9, 23}, 1));   // past a run by more than the tolerance
+    EXPECT_FALSE(column.covers({15, 45}, 1));  // across the gap between runs
+    EXPECT_TRUE(column.covers({15, 45}, 10));
 }
 
 /** @brief The rows a column draws: its curve's and its marks' but the shades. */
@@ -223,7 +254,8 @@ TEST(PlotProof, ColumnsLeftUndecidedAreShadedAndThePointsThereNotProven) {
     plot_test::save_png(session.renderer(), "unproven-spike");
     // Over the stretch left undecided the read-out says its points are not proven.
     const auto& unproven = session.unproven();
-    EXPECT_TRUE(std::any_of(unproven.begin(), unproven.end(), [](const auto& r) { return r.lo <= 0.271828 && 0.271828 <= r.hi; }));
+    const auto over_spike = [](const calc::plot::Range& r) { return r.lo <= 0.271828 && 0.271828 <= r.hi; };
+    EXPECT_TRUE(std::any_of(unproven.begin(), unproven.end(), over_spike));
     const auto readout = session.trace(calc::plot::to_pixel(view, area, {0.271828, 3}));
     ASSERT_TRUE(readout.has_value());
     EXPECT_TRUE(readout->ends_with(calc::plot::kUnprovenNote)) << *readout;

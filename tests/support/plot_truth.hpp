@@ -57,7 +57,8 @@ inline std::optional<std::string> undrawn_value(const CompiledFormula& f, const 
             });
             if (marked) continue;
             char text[160];
-            std::snprintf(text, sizeof text, "column %zu: f(%.17g) = %.17Lg, row %.3Lf, is not drawn", c, x, value, row);
+            std::snprintf(text, sizeof text, "column %zu: f(%.17g) = %.17Lg, row %.3Lf, is not drawn", c, x, value,
+                          row);
             return std::string(text);
         }
     }
