@@ -68,7 +68,9 @@ double ColumnGrid::at(long double columns) const {
 std::size_t ColumnGrid::column_of(double x) const {
     const std::size_t n = count();
     const long double position = (x - x_lo_) * columns_per_unit_;
-    std::size_t c = position > 0 ? std::min(n - 1, static_cast<std::size_t>(position)) : 0;
+    std::size_t c = n - 1;
+    if (!(position > 0)) c = 0;
+    if (position > 0 && position < static_cast<long double>(n)) c = static_cast<std::size_t>(position);
     // The estimate can miss by one where x lies on an edge; the edges themselves decide.
     while (c > 0 && x < edges_[c]) --c;
     while (c + 1 < n && x >= edges_[c + 1]) ++c;

@@ -38,6 +38,12 @@ std::int64_t key_of(double x) {
 
 double from_key(std::int64_t key) { return key < 0 ? -std::bit_cast<double>(-key) : std::bit_cast<double>(key); }
 
+/** @brief The double a number of doubles away from x, within the finite ones. */
+double doubles_away(double x, std::int64_t count) {
+    const std::int64_t largest = key_of(std::numeric_limits<double>::max());
+    return from_key(std::clamp(key_of(x) + count, -largest, largest));
+}
+
 bool by_left_end(const Cell& p, const Cell& q) { return p.a < q.a || (p.a == q.a && p.b < q.b); }
 
 } // namespace
@@ -254,8 +260,8 @@ std::vector<Cell> join_where_proven(const PlotFormula& f, Curve& curve, const Co
     for (std::size_t i = 0; i < n; ++i) {
         const auto gap = [&](std::size_t j) { return j < n && !std::isfinite(curve.ys[j]); };
         if (!std::isfinite(curve.ys[i]) || !((i > 0 && gap(i - 1)) || gap(i + 1))) continue;
-        const std::int64_t key = key_of(curve.xs[i]);
-        cuts.insert(cuts.end(), {from_key(key - kCutMargin), curve.xs[i], from_key(key + kCutMargin)});
+        const double x = curve.xs[i];
+        cuts.insert(cuts.end(), {doubles_away(x, -kCutMargin), x, doubles_away(x, kCutMargin)});
     }
     std::sort(cuts.begin(), cuts.end());
     std::vector<Cell> cells = column_cells(grid, cuts);
