@@ -153,7 +153,9 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
     const PointOfInterest* near = nearest_point(pointer);
     Readout readout = near ? point_readout(*near) : trace_readout(f_.at, to_data(view_, area, pointer).x, view_, area);
     const auto over = [&](const Range& r) { return r.lo <= readout.x && readout.x <= r.hi; };
-    if (!near && std::any_of(unproven().begin(), unproven().end(), over)) readout.text += "   " + std::string(kUnprovenNote);
+    if (!near && std::any_of(unproven().begin(), unproven().end(), over)) {
+        readout.text += "   " + std::string(kUnprovenNote);
+    }
     overlay_.marker = Marker{{readout.x, readout.fx}, readout_in_image ? readout.text : std::string()};
     overlay_painted_ = false;
     return readout.text;
