@@ -14,8 +14,9 @@
 
 namespace calc {
 
-// The engine's formula goes to the plot windows as it is.
+// The engine's formula goes to the plot windows as it is, at points and over intervals.
 static_assert(std::is_same_v<CurveFunction, CalculatorUI::PlotCurve>);
+static_assert(std::is_same_v<decltype(GraphOutcome::enclosure), CalculatorUI::PlotEnclosure>);
 
 namespace {
 
@@ -75,7 +76,8 @@ void AppController::graph(const std::string& expression) {
         ui->show_message(person_message(outcome.failure->error, FailedKey::Graph));
         return;
     }
-    run_explaining_failure(FailedKey::Graph, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve); });
+    run_explaining_failure(FailedKey::Graph, [&] { ui->show_plot(expression, outcome.xs, outcome.ys, outcome.curve, outcome.enclosure);
+    });
 }
 
 CalculatorUI& AppController::window() {

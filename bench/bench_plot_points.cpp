@@ -1,12 +1,13 @@
 /**
  * @file bench_plot_points.cpp
  * @brief What the zeros, minima, maxima and y-intercept add to a zoom step:
- *        the search on the curve a step has sampled, beside that sampling.
+ *        the search on the cells a step has proven, beside that sampling and proof.
  * @details Each step alternates between two views a wheel notch apart about
  *          the centre, so every search starts from a fresh curve as a zoom
- *          does; the curves are sampled before timing. The formulas go
- *          through the calculator's own graph evaluator, whose fixed cost per
- *          batch call is what the search's levels pay for:
+ *          does; the curves are sampled and proven before timing. The formulas
+ *          go through the calculator's own graph evaluator, at points and over
+ *          intervals, whose fixed cost per batch call is what the search's
+ *          levels pay for:
  *          - X^3-X: three zeros, two turns and the intercept, all refined;
  *          - (X-2*(X//2)-1)^2: a wave made with //, 19 turns in the first view;
  *            zoomed out four times it has too many and the search stops early;
@@ -40,7 +41,7 @@ PixelRect area_of(int width, int height) { return PixelRect{40, 55, width - 60.0
 
 /** @brief Two views a wheel notch apart, their curves, and the formula. */
 struct Step {
-    calc::GraphOutcome graph;            ///< The formula.
+    calc::plot::PlotFormula formula;
     std::array<PlotView, 2> views;
     std::array<Curve, 2> curves;         ///< Their curves.
     PixelRect area;
@@ -48,13 +49,13 @@ struct Step {
 
 Step make_step(const benchmark::State& state) {
     const auto which = static_cast<std::size_t>(state.range(0));
-    Step s{calc::prepare_graph(kFormulas.at(which)), {}, {}, area_of(static_cast<int>(state.range(1)),
-                                                                      static_cast<int>(state.range(2)))};
-    const auto first = calc::plot::initial_view(s.graph.xs, s.graph.ys);
+    const calc::GraphOutcome graph = calc::prepare_graph(kFormulas.at(which));
+    Step s{{graph.curve, graph.enclosure}, {}, {}, area_of(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)))};
+    const auto first = calc::plot::initial_view(graph.xs, graph.ys);
     const double half = kHalfWidths.at(which);
     s.views[0] = PlotView{{-half, half}, first->y};
     s.views[1] = PlotView{{-half / 1.25, half / 1.25}, first->y};
-    for (std::size_t k = 0; k < 2; ++k) s.curves[k] = calc::plot::sample_view(s.graph.curve, s.views[k], s.area);
+    for (std::size_t k = 0; k < 2; ++k) s.curves[k] = calc::plot::sample_view(s.formula, s.views[k], s.area);
     return s;
 }
 
@@ -67,9 +68,9 @@ void BM_PointsOfZoomStep(benchmark::State& state) {
     std::size_t k = 0;
     std::size_t points = 0;
     for (auto _ : state) {
-        const auto found = calc::plot::find_points(s.graph.curve, s.curves[k], s.views[k].x);
-        points = found.size();
-        benchmark::DoNotOptimize(found.data());
+        const auto found = calc::plot::find_points(s.formula, s.curves[k], s.views[k].x);
+        points = found.points.size();
+        benchmark::DoNotOptimize(found.points.data());
         k ^= 1;
     }
     state.SetLabel(std::string(kFormulas.at(static_cast<std::size_t>(state.range(0)))) + ", " +
@@ -77,14 +78,14 @@ void BM_PointsOfZoomStep(benchmark::State& state) {
 }
 
 /**
- * @brief The sampling and continuity bisection of the same step, for scale.
+ * @brief The sampling, continuity bisection and proof of the same step, for scale.
  * @param state Benchmark state: formula, image width, image height.
  */
 void BM_SamplingOfZoomStep(benchmark::State& state) {
     const Step s = make_step(state);
     std::size_t k = 0;
     for (auto _ : state) {
-        const Curve curve = calc::plot::sample_view(s.graph.curve, s.views[k], s.area);
+        const Curve curve = calc::plot::sample_view(s.formula, s.views[k], s.area);
         benchmark::DoNotOptimize(curve.xs.data());
         k ^= 1;
     }

@@ -774,10 +774,11 @@ int CalculatorUI::scaled(int pixels) const {
 }
 
 static_assert(std::is_same_v<CalculatorUI::PlotCurve, plot::PlotFunction>);
+static_assert(std::is_same_v<CalculatorUI::PlotEnclosure, decltype(plot::PlotFormula::over)>);
 
 void CalculatorUI::show_plot(const std::string& formula, const std::vector<double>& xs,
-                             const std::vector<double>& ys, const PlotCurve& curve) {
-    calc::show_plot(root.get(), formula, curve, xs, ys);
+                             const std::vector<double>& ys, const PlotCurve& curve, const PlotEnclosure& enclosure) {
+    calc::show_plot(root.get(), formula, curve, xs, ys, enclosure);
 }
 
 void CalculatorUI::report(std::string_view line) {

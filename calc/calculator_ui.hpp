@@ -4,6 +4,7 @@
  */
 #pragma once
 
+#include "interval.hpp"
 #include "theme.hpp"
 
 #include <functional>
@@ -71,6 +72,9 @@ public:
      */
     using PlotCurve = std::function<void(std::span<const double> xs, std::span<double> ys)>;
 
+    /** @brief The formula over batches of intervals of x, as the plot windows take it to prove what they draw. */
+    using PlotEnclosure = interval::EnclosureFunction;
+
     /**
      * @brief Builds the window, the display and the keypad.
      * @param backend receives "=" and "Graph"; not owned, must outlive the window
@@ -131,10 +135,11 @@ public:
      * @param xs the first samples' abscissas, in order
      * @param ys the formula's values there; infinities and not-a-numbers leave gaps
      * @param curve the formula at any x values
+     * @param enclosure the formula over intervals of x; without it nothing drawn is proven
      * @exception std::runtime_error when the plot cannot be drawn; whatever @p curve throws
      */
     void show_plot(const std::string& formula, const std::vector<double>& xs, const std::vector<double>& ys,
-                   const PlotCurve& curve);
+                   const PlotCurve& curve, const PlotEnclosure& enclosure = {});
 
     /**
      * @brief Writes one failure report line.

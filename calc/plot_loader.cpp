@@ -187,8 +187,8 @@ const PlotWindowCalls& calls() {
 }  // namespace
 
 void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-               const std::vector<double>& xs, const std::vector<double>& ys) {
-    calls().show(interp, formula, f, xs, ys);
+               const std::vector<double>& xs, const std::vector<double>& ys, const interval::EnclosureFunction& over) {
+    calls().show(interp, formula, f, xs, ys, over);
 }
 
 void prepare_plot_windows(Tcl_Interp* interp) {

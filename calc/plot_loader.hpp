@@ -27,11 +27,13 @@ namespace calc {
  * @param f the formula at any x values, called again for every view
  * @param xs the first samples' abscissas, in order
  * @param ys the formula's values there; infinities and not-a-numbers leave gaps
+ * @param over the formula over intervals of x, which proves what is drawn; none proves nothing
  * @exception std::runtime_error with Tk's reason when the window cannot be made,
  *            or the loader's when the library cannot be loaded; whatever @p f throws
  */
 void show_plot(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-               const std::vector<double>& xs, const std::vector<double>& ys);
+               const std::vector<double>& xs, const std::vector<double>& ys,
+               const interval::EnclosureFunction& over = {});
 
 /**
  * @brief Readies, while the user types a formula, what the first plot window

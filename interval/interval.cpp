@@ -272,9 +272,13 @@ Enclosure Arithmetic::pow(const Enclosure& a, const Enclosure& b) const {
     const Part part = power(a.value, b.value);
     Interval slope = Interval::entire();
     if (b.value.is_point() && b.slope == Interval::point(0.0)) {
-        // A constant exponent c: c a^(c-1) a', with c - 1 rounded outward.
+        // A constant exponent c: c a^(c-1) a'. Over positive bases a^(c-1) is a^c / a, which
+        // costs no second power (for a c that is not whole, c - 1 rounded outward takes four);
+        // elsewhere c - 1 is rounded outward.
         const Interval c = b.value;
-        slope = mul(mul(c, pow(a.value, sub(c, Interval::point(1.0)))), a.slope);
+        const Interval lowered = a.value.lo > 0 && !part.value.is_empty() ? div(part.value, a.value)
+                                                                          : pow(a.value, sub(c, Interval::point(1.0)));
+        slope = mul(mul(c, lowered), a.slope);
     } else if (a.value.lo > 0) {
         // a^b (b' ln a + b a'/a); at a base of 0 or below the power has no such derivative.
         slope = mul(part.value, add(mul(b.slope, log(a.value)), mul(b.value, div(a.slope, a.value))));

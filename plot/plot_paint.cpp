@@ -5,6 +5,7 @@
  */
 #include "plot_paint.hpp"
 
+#include "plot_columns.hpp"
 #include "plot_text.hpp"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ struct Transform {
  */
 bool clip_along(LongPoint& p, LongPoint& q, long double LongPoint::*along, long double LongPoint::*other,
                 long double lo, long double hi) {
+    if (p.*along >= lo && p.*along <= hi && q.*along >= lo && q.*along <= hi) return true;  // most segments
     for (const long double bound : {lo, hi}) {
         const auto keeps = [&](const LongPoint& v) { return bound == lo ? v.*along >= lo : v.*along <= hi; };
         const bool p_in = keeps(p);
@@ -111,7 +113,9 @@ public:
         }
         end_ = q;
         pending_ = true;
-        if (std::hypot(q.x - kept_.x, q.y - kept_.y) >= kMinStep) put(q);
+        const long double dx = q.x - kept_.x;
+        const long double dy = q.y - kept_.y;
+        if (dx * dx + dy * dy >= kMinStep * kMinStep) put(q);
     }
 
     /** @brief A lone point, drawn as a dot (a round cap on a zero-length line). */
@@ -226,7 +230,19 @@ void paint_grid_and_axes(cairo_t* cr, const FrameLayout& L) {
     cairo_stroke(cr);
 }
 
-/** @brief The curve, clipped to the plot area in long double before cairo sees it. */
+/** @brief The stroke style of the curve, set on the target. */
+void set_curve_style(cairo_t* cr, double scale) {
+    set_colour(cr, kCurveColour);
+    cairo_set_line_width(cr, kCurveWidth * scale);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
+/**
+ * @brief The curve, clipped to the plot area in long double before cairo sees it.
+ * @details Columns with a Span mark are left out: the mark's bar stands for
+ *          the curve's pieces there.
+ */
 void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
     const PixelRect& a = L.area;
     const Transform tx(L.view, a);
@@ -238,37 +254,115 @@ void paint_curve(cairo_t* cr, const FrameLayout& L, const Curve& curve) {
     cairo_save(cr);
     cairo_rectangle(cr, a.left, a.top, a.width, a.height);
     cairo_clip(cr);
-    set_colour(cr, kCurveColour);
-    cairo_set_line_width(cr, kCurveWidth * L.scale);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    set_curve_style(cr, L.scale);
 
+    const ColumnGrid grid(L.view, a);
+    std::vector<bool> spanned;
+    for (const ColumnMark& m : curve.marks) {
+        if (m.kind != MarkKind::Span) continue;
+        spanned.resize(grid.count());
+        spanned[grid.column_of(m.x_lo)] = true;
+    }
     Polyline line(cr);
+    const auto draw = [&](LongPoint p, LongPoint q) {
+        if (clip_along(p, q, &LongPoint::y, &LongPoint::x, y_lo, y_hi) &&
+            clip_along(p, q, &LongPoint::x, &LongPoint::y, x_lo, x_hi)) {
+            line.segment(p, q);
+        } else {
+            line.end();
+        }
+    };
+    // A segment's parts over runs of columns that are not spanned.
+    const auto segment = [&](double x0, double y0, double x1, double y1) {
+        const LongPoint p = tx.at(x0, y0);
+        const LongPoint q = tx.at(x1, y1);
+        if (spanned.empty()) return draw(p, q);
+        const std::size_t last = grid.column_of(x1);
+        for (std::size_t c = grid.column_of(x0); c <= last; ++c) {
+            if (spanned[c]) {
+                line.end();
+                continue;
+            }
+            const std::size_t first = c;
+            while (c < last && !spanned[c + 1]) ++c;
+            LongPoint from = p;
+            LongPoint to = q;
+            if (clip_along(from, to, &LongPoint::x, &LongPoint::y, tx.px(std::max(x0, grid.edge(first))),
+                           tx.px(std::min(x1, grid.edge(c + 1))))) {
+                draw(from, to);
+            }
+        }
+    };
     const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
-    const auto finite = [&](std::size_t i) { return i < n && std::isfinite(curve.ys[i]) && std::isfinite(curve.xs[i]); };
-    LongPoint previous{0, 0};
+    const auto finite = [&](std::size_t i) {
+        return i < n && std::isfinite(curve.ys[i]) && std::isfinite(curve.xs[i]);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (!finite(i)) {
             line.end();
             continue;
         }
-        const LongPoint here = tx.at(curve.xs[i], curve.ys[i]);
-        const bool joined = i > 0 && finite(i - 1);
-        if (!joined && !finite(i + 1)) {
+        if (i > 0 && finite(i - 1)) {
+            segment(curve.xs[i - 1], curve.ys[i - 1], curve.xs[i], curve.ys[i]);
+        } else if (!finite(i + 1) && (spanned.empty() || !spanned[grid.column_of(curve.xs[i])])) {
+            const LongPoint here = tx.at(curve.xs[i], curve.ys[i]);
             if (here.x >= x_lo && here.x <= x_hi && here.y >= y_lo && here.y <= y_hi) line.dot(here);
-        } else if (joined) {
-            LongPoint p = previous;
-            LongPoint q = here;
-            if (clip_along(p, q, &LongPoint::y, &LongPoint::x, y_lo, y_hi) &&
-                clip_along(p, q, &LongPoint::x, &LongPoint::y, x_lo, x_hi)) {
-                line.segment(p, q);
-            } else {
-                line.end();
-            }
         }
-        previous = here;
     }
     line.flush();
+    cairo_restore(cr);
+}
+
+/**
+ * @brief The columns' marks of one layer: under everything of the curve, a
+ *        light shade over rows not proven; over it, a bar down each column
+ *        with a Span mark and a stroke in the curve's style down each with a
+ *        Proven one.
+ * @details Bars are whole pixels wide and high, which cairo fills without
+ *          anti-aliasing work: a view of bars in every column paints quickly.
+ * @param shades Whether the shades are painted, or the bars and strokes.
+ */
+void paint_marks(cairo_t* cr, const FrameLayout& L, const Curve& curve, bool shades) {
+    const PixelRect& a = L.area;
+    const Transform tx(L.view, a);
+    const long double margin = kClipMargin * L.scale;
+    const auto clip_row = [&](long double row) { return std::clamp(row, a.top - margin, a.bottom() + margin); };
+    const auto rectangle = [&](const ColumnMark& m, bool whole_pixels) {
+        long double left = tx.px(m.x_lo);
+        long double right = tx.px(m.x_hi);
+        long double top = clip_row(tx.py(m.y_hi));
+        long double bottom = clip_row(tx.py(m.y_lo));
+        if (whole_pixels) {
+            left = std::round(left), right = std::round(right);
+            top = std::floor(top), bottom = std::ceil(bottom);
+        }
+        cairo_rectangle(cr, static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+                        static_cast<double>(std::max(bottom - top, 1.0L)));
+    };
+    cairo_save(cr);
+    cairo_rectangle(cr, a.left, a.top, a.width, a.height);
+    cairo_clip(cr);
+    if (shades) {
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind == MarkKind::Unproven) rectangle(m, false);
+        }
+        set_colour(cr, kCurveColour, kUnprovenAlpha);
+        cairo_fill(cr);
+    } else {
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind == MarkKind::Span) rectangle(m, true);
+        }
+        set_colour(cr, kCurveColour);
+        cairo_fill(cr);
+        set_curve_style(cr, L.scale);
+        for (const ColumnMark& m : curve.marks) {
+            if (m.kind != MarkKind::Proven) continue;
+            const long double centre = (tx.px(m.x_lo) + tx.px(m.x_hi)) / 2;
+            cairo_move_to(cr, static_cast<double>(centre), static_cast<double>(clip_row(tx.py(m.y_hi))));
+            cairo_line_to(cr, static_cast<double>(centre), static_cast<double>(clip_row(tx.py(m.y_lo))));
+        }
+        cairo_stroke(cr);
+    }
     cairo_restore(cr);
 }
 
@@ -359,8 +453,10 @@ void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std:
     paint_labels(cr, frame);
     if (frame.has_plot) {
         // Under the curve, which they must not hide.
+        paint_marks(cr, frame, curve, true);
         paint_points(cr, frame, points);
         paint_curve(cr, frame, curve);
+        paint_marks(cr, frame, curve, false);
     }
     cairo_restore(cr);
 }

@@ -23,13 +23,17 @@ namespace calc::plot {
 
 /**
  * @brief Paints a whole frame: background, grid, axes, labels, rings at the
- *        points of interest, and the curve over them (or, without a plot, the
- *        title and the note).
+ *        points of interest, and the curve over them with its columns' marks
+ *        (or, without a plot, the title and the note).
  * @details Covers every pixel of frame.width × frame.height from (0, 0). The
  *          curve is clipped to the plot area in floating point before cairo
- *          sees it, so values up to ±DBL_MAX stay exact. The target's state
- *          (source, clip, line settings) is left as it was found.
- * @param curve The curve's points; non-finite ordinates break the line. Ignored without a plot.
+ *          sees it, so values up to ±DBL_MAX stay exact. Rows not proven are
+ *          shaded lightly under everything else; strokes proven beyond the
+ *          curve are drawn in its style over it; a column with a Span mark is
+ *          one bar over its rows, in place of the curve there. The
+ *          target's state (source, clip, line settings) is left as it was found.
+ * @param curve The curve's points (non-finite ordinates break the line) and
+ *        marks. Ignored without a plot.
  * @param points Its zeros, minima, maxima and y-intercept, each ringed where it lies in the plot area.
  */
 void paint_frame(cairo_t* cr, const FrameLayout& frame, const Curve& curve, std::span<const PointOfInterest> points);

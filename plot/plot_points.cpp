@@ -1,409 +1,329 @@
 /**
  * @file plot_points.cpp
- * @brief Finding and refining zeros, minima, maxima and the y-intercept of a view.
+ * @brief Zeros, minima, maxima and the y-intercept of a view, proven on the
+ *        cells of its curve.
  */
 #include "plot_points.hpp"
 
+#include "plot_proof.hpp"
+
 #include <algorithm>
-#include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace calc::plot {
 
 namespace {
 
-/// Each level cuts a bracket into this many parts: the batch call's fixed cost
-/// is paid once for several probes, and a search ends in a few levels.
-constexpr int kSplit = 8;
-/// Levels of the turn's narrowing at most; each keeps at most a quarter of the
-/// bracket, far below a double's precision of x, and the edge search takes over.
-constexpr int kNarrowLevels = 40;
-/// The narrowing stops once its bracket is this share of x wide: f is flat to
-/// its rounding there, and the edge search centres what is left.
-constexpr long double kNarrowShare = 0x1p-26L;
-/// A secant estimate of a zero is checked this share of the bracket either side.
-constexpr long double kSecantSlack = 1.0L / 4096;
-/// Equal neighbouring values allowed at the top of a turn (samples placed
-/// symmetrically about an extremum give two); more is a constant stretch.
-constexpr std::size_t kFlatTop = 1;
-/// Neighbouring doubles on each side of a turn whose values show f's rounding there.
-constexpr int kRoundingNeighbours = 2;
-/// Probes of one search in one level at most: the two edges of a turn at once.
-constexpr std::size_t kMaxProbes = 2 * kSplit;
-static_assert(kMaxProbes >= 1 + 2 * kRoundingNeighbours && kMaxProbes >= kSplit - 1 + 3);
+using interval::Defined;
+using interval::Enclosure;
+using interval::Interval;
 
-/**
- * @brief The doubles in order as integers: neighbouring doubles have
- *        neighbouring keys, so cutting the keys cuts the doubles left.
- * @param x A finite double.
- * @return Its key (0 for both zeros).
- */
-std::int64_t key_of(double x) {
-    const auto bits = std::bit_cast<std::int64_t>(x);
-    return bits < 0 ? -(bits & std::numeric_limits<std::int64_t>::max()) : bits;
+/** @brief The sign of f at an x or over a cell, as far as an enclosure tells it. */
+enum class Sign : std::int8_t {
+    Negative,
+    Positive,
+    Zero,     ///< Exactly 0.
+    Unknown,  ///< The enclosure holds 0 and other values.
+};
+
+Sign sign_of(const Interval& v) {
+    if (v.lo > 0) return Sign::Positive;
+    if (v.hi < 0) return Sign::Negative;
+    return v.lo == 0 && v.hi == 0 ? Sign::Zero : Sign::Unknown;
 }
 
-double from_key(std::int64_t key) {
-    return key < 0 ? -std::bit_cast<double>(-key) : std::bit_cast<double>(key);
-}
+bool strict(Sign s) { return s == Sign::Positive || s == Sign::Negative; }
 
-int sign(double v) { return (v > 0) - (v < 0); }
+/** @brief +1 where f' >= 0 all over a cell, -1 where f' <= 0, 0 where it may take both signs. */
+int slope_sign(const Interval& slope) { return slope.lo >= 0 ? 1 : slope.hi <= 0 ? -1 : 0; }
+
+/** @brief Whether f is constant wherever it is defined over a cell: such cells have no points. */
+bool is_constant(const Enclosure& e) { return e.slope == Interval::point(0.0) || e.value.is_point(); }
+
+/// A turn is placed once the cells where f' may change sign are this share of x wide: a few
+/// of them side by side stay well within 1e-9 of x.
+constexpr double kTurnShare = 0x1p-33;
 
 /**
- * @brief A position and the value the search judges it by (f for a zero, g for a turn).
+ * @brief Whether a cell may hold a point its enclosure cannot place: f' may
+ *        change sign inside, or, across a break, a piece may cross 0.
+ * @details A monotone stretch holds at most one zero, which the signs at its
+ *          ends reveal; across a break those signs tell nothing. A turn is
+ *          placed well enough once its cells are kTurnShare of x wide, unless
+ *          it may touch 0: then down to the doubles, where f is 0 exactly.
  */
-struct Known {
-    double x; ///< The position.
-    double v; ///< Its value.
+bool wants_split(const Cell& cell) {
+    const Enclosure& e = cell.e;
+    if (e.defined == Defined::Nowhere || is_constant(e)) return false;
+    if (slope_sign(e.slope) == 0) {
+        const bool wide = cell.b - cell.a > kTurnShare * std::max(std::fabs(cell.a), std::fabs(cell.b));
+        return !e.continuous || wide || !strict(sign_of(e.value));
+    }
+    return !e.continuous && !strict(sign_of(e.value));
+}
+
+/** @brief Whether a cell still wants cutting and could be: the allowance ran out on it. */
+bool undecided(const Cell& cell) { return wants_split(cell) && halves(cell).has_value(); }
+
+/** @brief A turn of f: its slope's sign changes between lo and hi (equal for a corner). */
+struct Turn {
+    double lo;
+    double hi;
+    PointKind kind;
 };
 
 /**
- * @brief One search, advanced by one batch of values per level.
- * @details A zero narrows [a, b] on the sign, cutting it by count of doubles
- *          (so it ends within a few levels even across many magnitudes) and
- *          trying a secant estimate. A turn minimises g = sense × f: a grid
- *          on lo < mid < hi keeps the best point's neighbours, then both
- *          edges of the doubles where g is at its best value are narrowed at
- *          once, then f is taken at their middle and its neighbouring doubles.
+ * @brief Where a predicate on x changes: true at lo, false at hi, with f's
+ *        values there when known (for the secant).
  */
-struct Search {
-    enum class Stage { Intercept, Zero, Narrow, Edges, Final, Done };
-
-    Stage stage = Stage::Done;
-    PointOfInterest point{};  ///< The result, once done with a kind.
-    // Zero: f(a) and f(b) of opposite signs, a < b.
-    double a = 0, fa = 0, b = 0, fb = 0;
-    // Turn.
-    double sense = 1;                       ///< +1 for a minimum, -1 for a maximum.
-    double lo = 0, mid = 0, hi = 0;         ///< The bracket; g(mid) not above either end.
-    double glo = 0, gmid = 0, ghi = 0;      ///< g there.
-    double lo0 = 0, hi0 = 0;                ///< The bracket between the samples.
-    int levels = 0;                         ///< Narrowing levels taken.
-    bool stalled = false;                   ///< The last narrowing kept the whole bracket.
-    bool zero_run = false;                  ///< The edges sought are those of f = 0, not of a turn.
-    double left_out = 0, left_in = 0;       ///< g(left_out) > gmid, g(left_in) at gmid.
-    double right_in = 0, right_out = 0;     ///< g(right_in) at gmid, g(right_out) > gmid.
-    std::array<double, kMaxProbes> probe{}; ///< The x values asked for in this level, ascending per part.
-    int probes = 0;                         ///< How many.
-    int left_probes = 0;                    ///< Of an edge level: how many are the left edge's.
-
-    /** @brief Chooses this level's probes (none when done). */
-    void ask() {
-        probes = 0;
-        switch (stage) {
-        case Stage::Intercept:
-            push(0.0);
-            break;
-        case Stage::Zero:
-            ask_zero();
-            break;
-        case Stage::Narrow:
-            if (ask_narrow()) break;
-            start_edges();
-            [[fallthrough]];
-        case Stage::Edges:
-            ask_edges();
-            if (probes == 0) ask_final();
-            break;
-        case Stage::Final:
-        case Stage::Done:
-            break;
-        }
-    }
-
-    /** @brief Takes the values at this level's probes. @param values f at each probe. */
-    void take(const double* values) {
-        switch (stage) {
-        case Stage::Intercept:
-            if (std::isfinite(values[0])) {
-                point = {0.0, values[0], 0};
-                point.add(PointKind::YIntercept);
-            }
-            stage = Stage::Done;
-            break;
-        case Stage::Zero:
-            take_zero(values);
-            break;
-        case Stage::Narrow:
-            take_narrow(values);
-            break;
-        case Stage::Edges:
-            take_edges(values);
-            break;
-        case Stage::Final:
-            finish_turn(values);
-            break;
-        case Stage::Done:
-            break;
-        }
-    }
-
-private:
-    void push(double x) { probe[static_cast<std::size_t>(probes++)] = x; }
-
-    /**
-     * @brief Probes cutting [p, q] into kSplit parts by count of doubles
-     *        (fewer when it holds fewer), ascending.
-     * @param after Only probes above this one (p, or a probe already asked for).
-     */
-    void split(double p, double q, double after) {
-        const auto kp = static_cast<long double>(key_of(p));
-        const auto kq = static_cast<long double>(key_of(q));
-        for (int i = 1; i < kSplit; ++i) {
-            const double x = from_key(static_cast<std::int64_t>(kp + (kq - kp) * i / kSplit));
-            if (x > after && x < q) push(after = x);
-        }
-    }
-
-    /**
-     * @brief The probes of both edges, ascending on each side: each bracket
-     *        cut into parts, and the double next to the inside end, which ends
-     *        the search at once where the edge is right there (a single
-     *        double at a sharp turn, an isolated exact zero).
-     */
-    void ask_edges() {
-        split(left_out, left_in, left_out);
-        const double last = probes == 0 ? left_out : probe[static_cast<std::size_t>(probes - 1)];
-        if (const double next = std::nextafter(left_in, left_out); next > last) push(next);
-        left_probes = probes;
-        double after = right_in;
-        if (const double next = std::nextafter(right_in, right_out); next < right_out) push(after = next);
-        split(right_in, right_out, after);
-    }
-
-    /** @brief Whether a value is in the set whose edges are sought: at the best value, or 0 for a run of zeros. */
-    [[nodiscard]] bool inside(double fx) const { return zero_run ? fx == 0 : g(fx) <= gmid; }
-
-    [[nodiscard]] double g(double fx) const {
-        // A hole inside a turn's bracket counts as worse than anything.
-        return std::isfinite(fx) ? sense * fx : std::numeric_limits<double>::infinity();
-    }
-
-    void ask_zero() {
-        split(a, b, a);
-        // A secant estimate and a point a little either side: on a smooth
-        // zero one of the gaps between them holds it, and the bracket shrinks
-        // by thousands in one level.
-        const long double width = static_cast<long double>(b) - a;
-        const long double s = a + width * (fa / (static_cast<long double>(fa) - fb));
-        for (const long double at : {s - kSecantSlack * width, s, s + kSecantSlack * width}) {
-            const auto x = static_cast<double>(at);
-            if (x > a && x < b) push(x);
-        }
-        if (probes == 0) finish_zero();
-    }
-
-    void take_zero(const double* values) {
-        std::array<Known, kMaxProbes + 2> known{};
-        std::size_t n = 0;
-        known[n++] = {a, fa};
-        for (int k = 0; k < probes; ++k) {
-            const double x = probe[static_cast<std::size_t>(k)];
-            if (!std::isfinite(values[k])) {
-                stage = Stage::Done;  // a hole between the signs: no zero to report
-                return;
-            }
-            if (values[k] == 0) {
-                start_zero_run(x, values);
-                return;
-            }
-            known[n++] = {x, values[k]};
-        }
-        known[n++] = {b, fb};
-        std::sort(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(n),
-                  [](const Known& p, const Known& q) { return p.x < q.x; });
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            if (sign(known[i].v) * sign(known[i + 1].v) < 0) {
-                a = known[i].x, fa = known[i].v, b = known[i + 1].x, fb = known[i + 1].v;
-                return;
-            }
-        }
-    }
-
-    /**
-     * @brief f is exactly 0 at a probe: the doubles where it is 0 may be many
-     *        (X^3 is 0 below 1e-108), so their edges are sought, as a turn's are.
-     * @param values f at this level's probes.
-     */
-    void start_zero_run(double x, const double* values) {
-        zero_run = true;
-        stage = Stage::Edges;
-        left_out = a, left_in = x, right_in = x, right_out = b;
-        for (int i = 0; i < probes; ++i) {
-            const double p = probe[static_cast<std::size_t>(i)];
-            if (values[i] == 0 || !std::isfinite(values[i])) continue;
-            if (p < x) left_out = std::max(left_out, p);
-            if (p > x) right_out = std::min(right_out, p);
-        }
-    }
-
-    void finish_zero() {
-        point = std::fabs(fa) <= std::fabs(fb) ? PointOfInterest{a, fa, 0} : PointOfInterest{b, fb, 0};
-        point.add(PointKind::Zero);
-        stage = Stage::Done;
-    }
-
-    /** @return False when the bracket is spent and the edge search should take over. */
-    bool ask_narrow() {
-        const long double width = static_cast<long double>(hi) - lo;
-        const long double size = std::max(std::fabs(static_cast<long double>(lo)), std::fabs(static_cast<long double>(hi)));
-        if (stalled || levels >= kNarrowLevels || width <= kNarrowShare * size) return false;
-        // Across 0 also by count of doubles: a turn at 0 (|x|) is reached in
-        // a few levels, where even parts alone would take one per factor of four.
-        if (lo < 0 && hi > 0) split(lo, hi, lo);
-        double last = lo;
-        for (int i = 1; i < kSplit; ++i) {
-            const auto x = static_cast<double>(lo + width * i / kSplit);
-            if (x != last && x != hi && x != mid) push(last = x);
-        }
-        return probes > 0;
-    }
-
-    void take_narrow(const double* values) {
-        ++levels;
-        std::array<Known, kMaxProbes + 3> known{};
-        std::size_t n = 0;
-        known[n++] = {lo, glo};
-        known[n++] = {mid, gmid};
-        for (int k = 0; k < probes; ++k) known[n++] = {probe[static_cast<std::size_t>(k)], g(values[k])};
-        known[n++] = {hi, ghi};
-        std::sort(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(n),
-                  [](const Known& p, const Known& q) { return p.x < q.x; });
-        // The best inner point and its neighbours; with a flat top, from before
-        // its first point to after its last.
-        std::size_t first = 1;
-        for (std::size_t i = 2; i + 1 < n; ++i) {
-            if (known[i].v < known[first].v) first = i;
-        }
-        std::size_t last = first;
-        while (last + 2 < n && known[last + 1].v == known[first].v) ++last;
-        lo = known[first - 1].x, glo = known[first - 1].v;
-        mid = known[first].x, gmid = known[first].v;
-        // A flat top over the whole bracket: the edge search finds its ends.
-        stalled = known[first - 1].x == lo && known[last + 1].x == hi;
-        hi = known[last + 1].x, ghi = known[last + 1].v;
-    }
-
-    void start_edges() {
-        stage = Stage::Edges;
-        // Where the bracket's end is already worse, the edge lies inside it.
-        left_out = glo > gmid ? lo : lo0, left_in = mid;
-        right_in = mid, right_out = ghi > gmid ? hi : hi0;
-    }
-
-    void take_edges(const double* values) {
-        // Left: the first probe from the outside at the best value is the new inside.
-        for (int k = 0; k < left_probes; ++k) {
-            const double x = probe[static_cast<std::size_t>(k)];
-            if (inside(values[k])) {
-                left_in = x;
-                break;
-            }
-            left_out = x;
-        }
-        // Right: the last probe from the inside at the best value.
-        for (int k = left_probes; k < probes; ++k) {
-            const double x = probe[static_cast<std::size_t>(k)];
-            if (!inside(values[k])) {
-                right_out = x;
-                break;
-            }
-            right_in = x;
-        }
-    }
-
-    /** @brief f at the middle of the doubles where g is at its best (0 when it is one of them), and beside it. */
-    void ask_final() {
-        stage = Stage::Final;
-        const double x = left_in <= 0 && right_in >= 0
-                             ? 0.0
-                             : static_cast<double>(static_cast<long double>(left_in) / 2 + static_cast<long double>(right_in) / 2);
-        push(x);
-        for (double below = x, above = x; !zero_run && probes < 1 + 2 * kRoundingNeighbours;) {
-            push(below = std::nextafter(below, -DBL_MAX));
-            push(above = std::nextafter(above, DBL_MAX));
-        }
-    }
-
-    /**
-     * @brief Records the turn and whether it touches zero.
-     * @details Its value is 0 within f's rounding when it is no further from
-     *          0 than the values at the neighbouring doubles spread: X^2-6*X+9
-     *          at 3 jitters by 1.8e-15 about 0, (X-3)^2+1e-20 keeps its 1e-20.
-     * @param values f at the turn, then at its neighbouring doubles.
-     */
-    void finish_turn(const double* values) {
-        stage = Stage::Done;
-        const double fx = values[0];
-        if (!std::isfinite(fx)) return;
-        point = {probe[0], fx, 0};
-        if (zero_run) {
-            point.add(PointKind::Zero);
-            return;
-        }
-        point.add(sense > 0 ? PointKind::Minimum : PointKind::Maximum);
-        double low = fx, high = fx;
-        for (int k = 1; k < probes; ++k) {
-            if (std::isfinite(values[k])) low = std::min(low, values[k]), high = std::max(high, values[k]);
-        }
-        if (std::fabs(fx) <= high - low) point.add(PointKind::Zero);
-    }
+struct Bracket {
+    double lo;
+    double hi;
+    double f_lo = std::numeric_limits<double>::quiet_NaN();
+    double f_hi = std::numeric_limits<double>::quiet_NaN();
 };
 
-Search zero_search(double a, double fa, double b, double fb) {
-    Search s;
-    s.stage = Search::Stage::Zero;
-    s.a = a, s.fa = fa, s.b = b, s.fb = fb;
-    return s;
-}
+/**
+ * @brief A zero between lo, where f has the strict sign from, and hi, where it
+ *        has the other; narrowed from the left, then, where rounding hides the
+ *        sign next to the zero, from the right too.
+ * @details The left bracket narrows onto the last double of sign from before
+ *          the first that is not; when that one is not of the other sign
+ *          either, the right bracket narrows onto the first double of the
+ *          other sign, and the doubles between are those whose sign is hidden.
+ *          A probe where f is exactly 0 ends the search there.
+ */
+struct Crossing {
+    Crossing(double lo, double hi, Sign from) : left{lo, hi}, right{lo, hi}, from(from), at_left_hi(opposite(from)) {}
 
-Search exact_zero(double x) {
-    Search s;
-    s.point = {x, 0.0, 0};
-    s.point.add(PointKind::Zero);
-    return s;
-}
+    /** @brief The other strict sign. */
+    static Sign opposite(Sign s) { return s == Sign::Positive ? Sign::Negative : Sign::Positive; }
 
-Search turn_search(double lo, double flo, double mid, double fmid, double hi, double fhi, int sense) {
-    Search s;
-    s.stage = Search::Stage::Narrow;
-    s.sense = sense;
-    s.lo = s.lo0 = lo, s.mid = mid, s.hi = s.hi0 = hi;
-    s.glo = sense * flo, s.gmid = sense * fmid, s.ghi = sense * fhi;
-    return s;
+    /** @brief The bracket being narrowed; none when both are done. */
+    Bracket* open() {
+        if (exact) return nullptr;
+        if (split_point(left.lo, left.hi)) return &left;
+        if (!right_open) {
+            if (at_left_hi == opposite(from)) return nullptr;  // the sign changes between neighbours
+            right_open = true;
+            right.lo = left.hi;
+            right.f_lo = left.f_hi;
+        }
+        return split_point(right.lo, right.hi) ? &right : nullptr;
+    }
+
+    /** @brief Takes the sign at a probe inside the open bracket; true once the bracket's sign fails to hold at one. */
+    bool take(Bracket& b, double x, double value, Sign s) {
+        if (s == Sign::Zero) {
+            exact = x;
+            return true;
+        }
+        const bool holds = &b == &left ? s == from : s != opposite(from);
+        if (holds) {
+            b.lo = x, b.f_lo = value;
+            return false;
+        }
+        b.hi = x, b.f_hi = value;
+        if (&b == &left) at_left_hi = s;
+        return true;
+    }
+
+    Bracket left;             ///< lo strictly of sign from; hi not.
+    Bracket right;            ///< hi strictly of the other sign; lo not. Narrowed once left is done.
+    Sign from;
+    Sign at_left_hi;          ///< The sign at left.hi.
+    bool right_open = false;  ///< Whether the right bracket is being, or was, narrowed.
+    std::optional<double> exact;  ///< Where f was found to be exactly 0.
+};
+
+/** @brief The points the cells show, before they are placed to the last double. */
+struct Candidates {
+    std::vector<Turn> turns;
+    std::vector<Crossing> crossings;
+    std::vector<double> zeros;  ///< Where a stretch ends with f exactly 0.
+
+    [[nodiscard]] std::size_t count() const { return turns.size() + crossings.size() + zeros.size(); }
+};
+
+/**
+ * @brief The turns and zeros of one stretch: cells in x order over which f is
+ *        proven continuous and not constant.
+ * @param sign_at The sign of f at a cell's end where neither cell beside it tells.
+ */
+template <class SignAt>
+void scan_stretch(std::span<const Cell> stretch, const SignAt& sign_at, Candidates& out) {
+    const std::size_t m = stretch.size();
+    std::optional<std::pair<double, Sign>> last;  // the last strict sign, and where
+    for (std::size_t k = 0; k <= m; ++k) {
+        const double x = k < m ? stretch[k].a : stretch[m - 1].b;
+        Sign s = Sign::Unknown;
+        if (k > 0 && strict(sign_of(stretch[k - 1].e.value))) {
+            s = sign_of(stretch[k - 1].e.value);
+        } else if (k < m && strict(sign_of(stretch[k].e.value))) {
+            s = sign_of(stretch[k].e.value);
+        } else {
+            s = sign_at(x);
+        }
+        if ((k == 0 || k == m) && s == Sign::Zero) out.zeros.push_back(x);
+        if (!strict(s)) continue;
+        if (last && last->second != s) out.crossings.push_back({last->first, x, last->second});
+        last = {x, s};
+    }
+    int last_sign = 0;
+    double last_end = 0;
+    for (const Cell& cell : stretch) {
+        const int s = slope_sign(cell.e.slope);
+        if (s == 0) continue;
+        if (last_sign != 0 && s != last_sign) {
+            out.turns.push_back({last_end, cell.a, last_sign < 0 ? PointKind::Minimum : PointKind::Maximum});
+        }
+        last_sign = s;
+        last_end = cell.b;
+    }
 }
 
 /**
- * @brief The searches of one continuous stretch of the curve.
- * @param xs Its abscissas, ascending.
- * @param ys Its ordinates, all finite.
- * @return False as soon as there are more than kMaxPoints searches.
+ * @brief The candidates of every stretch of the cells: runs of neighbouring
+ *        cells that share their ends and belong to a stretch.
+ * @param in_stretch Whether a cell belongs to a stretch.
  */
-bool scan_stretch(std::span<const double> xs, std::span<const double> ys, std::vector<Search>& into) {
-    int direction = 0;
-    std::size_t flat = 0;
-    for (std::size_t j = 0; j + 1 < xs.size(); ++j) {
-        if (into.size() > kMaxPoints) return false;
-        const double y0 = ys[j], y1 = ys[j + 1];
-        if (sign(y0) * sign(y1) < 0) into.push_back(zero_search(xs[j], y0, xs[j + 1], y1));
-        if (y1 == 0 && j + 2 < xs.size() && sign(y0) * sign(ys[j + 2]) < 0) into.push_back(exact_zero(xs[j + 1]));
-        const int d = sign(y1 - y0);
-        if (d == 0) {
-            ++flat;
+template <class InStretch, class SignAt>
+Candidates candidates(std::span<const Cell> cells, const InStretch& in_stretch, const SignAt& sign_at) {
+    Candidates out;
+    for (std::size_t i = 0; i < cells.size();) {
+        if (!in_stretch(cells[i])) {
+            ++i;
             continue;
         }
-        if (direction != 0 && d != direction && flat <= kFlatTop) {
-            const std::size_t before = j - flat - 1;
-            into.push_back(turn_search(xs[before], ys[before], xs[j], y0, xs[j + 1], y1, direction > 0 ? -1 : 1));
-        }
-        direction = d;
-        flat = 0;
+        std::size_t j = i + 1;
+        while (j < cells.size() && in_stretch(cells[j]) && cells[j].a == cells[j - 1].b) ++j;
+        scan_stretch(cells.subspan(i, j - i), sign_at, out);
+        i = j;
     }
-    return into.size() <= kMaxPoints;
+    return out;
+}
+
+/** @brief The enclosures of the formula at single x values, in one batch. */
+std::vector<Enclosure> enclose_at(const interval::EnclosureFunction& over, std::span<const double> xs) {
+    std::vector<Interval> at(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) at[i] = Interval::point(xs[i]);
+    std::vector<Enclosure> out(xs.size());
+    if (!xs.empty()) over(at, out);
+    return out;
+}
+
+/// A secant estimate of a zero is probed this share of its bracket either side too.
+constexpr double kSecantSlack = 1.0 / 4096;
+
+/**
+ * @brief Narrows each crossing to neighbouring doubles by the signs at single
+ *        x, all of a level in one batch, while the allowance lasts.
+ * @details Each level probes a bracket at its quarters by count of doubles
+ *          (so it ends within 32 levels), and, once f is known at both its
+ *          ends, at the secant's estimate and a little either side, which on
+ *          a smooth zero leaves a bracket thousands of times narrower.
+ */
+void narrow(std::vector<Crossing>& crossings, const interval::EnclosureFunction& over, Allowance& allowance) {
+    struct Probe {
+        double x;
+        std::size_t crossing;
+    };
+    std::vector<Probe> probes;
+    std::vector<double> xs;
+    std::vector<Bracket*> open(crossings.size());
+    while (true) {
+        probes.clear();
+        for (std::size_t k = 0; k < crossings.size(); ++k) {
+            const Bracket* b = open[k] = crossings[k].open();
+            if (b == nullptr) continue;
+            // The middle, and the middles of its halves: two levels of bisection in one.
+            const double mid = *split_point(b->lo, b->hi);
+            probes.push_back({mid, k});
+            for (const auto quarter : {split_point(b->lo, mid), split_point(mid, b->hi)}) {
+                if (quarter) probes.push_back({*quarter, k});
+            }
+            if (std::isnan(b->f_lo)) probes.push_back({b->lo, k});
+            if (std::isnan(b->f_hi)) probes.push_back({b->hi, k});
+            if (!std::isfinite(b->f_lo) || !std::isfinite(b->f_hi) || b->f_lo == b->f_hi) continue;
+            const double width = b->hi - b->lo;
+            const double secant = b->lo + width * (b->f_lo / (b->f_lo - b->f_hi));
+            for (const double at : {secant - kSecantSlack * width, secant, secant + kSecantSlack * width}) {
+                if (at > b->lo && at < b->hi) probes.push_back({at, k});
+            }
+        }
+        if (probes.empty() || !allowance.allows(probes.size())) return;
+        std::sort(probes.begin(), probes.end(), [](const Probe& p, const Probe& q) { return p.x < q.x; });
+        xs.clear();
+        for (const Probe& p : probes) xs.push_back(p.x);
+        const std::vector<Enclosure> at = enclose_at(over, xs);
+        allowance.spend(xs.size());
+        // Left to right, each bracket moves its lo to every probe where its sign holds,
+        // up to the first where it does not.
+        std::vector<bool> settled(crossings.size(), false);
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            const std::size_t k = probes[i].crossing;
+            Bracket& b = *open[k];
+            const double x = probes[i].x;
+            const double value = interval::midpoint(at[i].value);
+            if (x == b.lo) b.f_lo = value;
+            if (x == b.hi) b.f_hi = value;
+            if (settled[k] || x <= b.lo || x >= b.hi) continue;
+            settled[k] = crossings[k].take(b, x, value, sign_of(at[i].value));
+        }
+    }
+}
+
+/**
+ * @brief Where a narrowed crossing is reported: between its two doubles, at
+ *        the one with the smaller |f|; over a run of doubles whose sign is
+ *        hidden, at 0 when 0 is among them, else their middle.
+ * @param f_lo f at c.left.lo, f_hi f at c.left.hi.
+ */
+double crossing_x(const Crossing& c, double f_lo, double f_hi) {
+    if (c.exact) return *c.exact;
+    if (!c.right_open) return !std::isfinite(f_hi) || std::fabs(f_lo) <= std::fabs(f_hi) ? c.left.lo : c.left.hi;
+    const double lo = c.left.hi;
+    const double hi = c.right.lo;
+    if (lo <= 0 && hi >= 0) return 0.0;
+    return std::clamp(lo / 2 + hi / 2, lo, hi);
+}
+
+/** @brief Stretches of x where cells are undecided, neighbours merged. */
+std::vector<Range> undecided_stretches(std::span<const Cell> cells) {
+    std::vector<Range> out;
+    for (const Cell& cell : cells) {
+        if (!undecided(cell)) continue;
+        if (!out.empty() && out.back().hi == cell.a) {
+            out.back().hi = cell.b;
+        } else {
+            out.push_back({cell.a, cell.b});
+        }
+    }
+    return out;
+}
+
+/** @brief Points sorted by x, those at one x merged into one with all their kinds. */
+std::vector<PointOfInterest> merged(std::vector<PointOfInterest> points) {
+    std::sort(points.begin(), points.end(), [](const auto& p, const auto& q) { return p.x < q.x; });
+    std::vector<PointOfInterest> out;
+    for (const PointOfInterest& p : points) {
+        if (!out.empty() && out.back().x == p.x) {
+            out.back().kinds |= p.kinds;
+        } else {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+/** @brief Where a turn is reported: 0 when 0 lies in its cells, else their middle. */
+double turn_x(const Turn& t) {
+    if (t.lo <= 0 && t.hi >= 0) return 0.0;
+    return std::clamp(t.lo / 2 + t.hi / 2, t.lo, t.hi);
 }
 
 } // namespace
@@ -418,57 +338,89 @@ std::string point_name(const PointOfInterest& point) {
     return name;
 }
 
-std::vector<PointOfInterest> find_points(const PlotFunction& f, const Curve& curve, const Range& x) {
-    std::vector<Search> searches;
-    if (x.lo <= 0 && x.hi >= 0) {
-        Search intercept;
-        intercept.stage = Search::Stage::Intercept;
-        searches.push_back(intercept);
-    }
-    const std::size_t n = std::min(curve.xs.size(), curve.ys.size());
-    for (std::size_t start = 0; start < n;) {
-        std::size_t end = start;
-        while (end < n && std::isfinite(curve.ys[end])) ++end;
-        const auto len = end - start;
-        if (!scan_stretch(std::span(curve.xs).subspan(start, len), std::span(curve.ys).subspan(start, len), searches)) {
-            return {};
+FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x, Allowance& allowance) {
+    FoundPoints found;
+    Candidates c;
+    if (f.over && !curve.cells.empty()) {
+        const auto continuous = [](const Cell& cell) { return cell.e.continuous && !is_constant(cell.e); };
+        const auto unknown = [](double) { return Sign::Unknown; };
+        // Turns and sign changes the cells prove already count towards the limit before any work.
+        if (candidates(curve.cells, continuous, unknown).count() > kMaxPoints) return found;
+        const auto judge = [](const Cell& cell) { return wants_split(cell) ? CellVerdict::Split : CellVerdict::Done; };
+        std::vector<Cell> refined;
+        if (std::any_of(curve.cells.begin(), curve.cells.end(), [](const Cell& cell) { return wants_split(cell); })) {
+            refined = refine_cells(curve.cells, f.over, allowance, judge, [](const Cell&) {}, true);
         }
-        start = end + 1;
+        const std::span<const Cell> cells = refined.empty() ? std::span<const Cell>(curve.cells) : refined;
+        found.unproven = undecided_stretches(cells);
+
+        const auto decided = [&](const Cell& cell) { return continuous(cell) && !undecided(cell); };
+        // The sign at a cell's end where neither cell beside it tells: the enclosure at that x alone.
+        std::vector<double> ends;
+        candidates(cells, decided, [&](double at) {
+            ends.push_back(at);
+            return Sign::Unknown;
+        });
+        const std::vector<Enclosure> at_ends = enclose_at(f.over, ends);
+        allowance.spend(ends.size());
+        c = candidates(cells, decided, [&](double at) {
+            const auto i = static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), at) - ends.begin());
+            return sign_of(at_ends[i].value);
+        });
+        if (c.count() > kMaxPoints) return found;
+        narrow(c.crossings, f.over, allowance);
     }
 
+    // Each zero's two doubles, first, to choose between them; then f at every point and x = 0;
+    // the turns' enclosures for the zeros that touch.
+    std::vector<double> sides;
+    for (const Crossing& z : c.crossings) sides.insert(sides.end(), {z.left.lo, z.left.hi});
+    std::vector<double> at_sides(sides.size(), std::numeric_limits<double>::quiet_NaN());
+    if (!sides.empty()) f.at(sides, at_sides);
     std::vector<double> xs;
-    std::vector<double> ys;
-    for (int level = 0; level < kMaxPointLevels; ++level) {
-        xs.clear();
-        for (Search& s : searches) {
-            s.ask();
-            xs.insert(xs.end(), s.probe.begin(), s.probe.begin() + s.probes);
-        }
-        if (xs.empty()) break;
-        ys.assign(xs.size(), std::numeric_limits<double>::quiet_NaN());
-        f(std::span<const double>(xs), std::span<double>(ys));
-        const double* value = ys.data();
-        for (Search& s : searches) {
-            s.take(value);
-            value += s.probes;
-        }
+    for (std::size_t k = 0; k < c.crossings.size(); ++k) {
+        xs.push_back(crossing_x(c.crossings[k], at_sides[2 * k], at_sides[2 * k + 1]));
     }
+    for (const Turn& t : c.turns) xs.push_back(turn_x(t));
+    xs.insert(xs.end(), c.zeros.begin(), c.zeros.end());
+    const bool intercept = x.lo <= 0 && x.hi >= 0;
+    if (intercept) xs.push_back(0.0);
+    std::vector<double> ys(xs.size(), std::numeric_limits<double>::quiet_NaN());
+    if (!xs.empty()) f.at(xs, ys);
+    const std::size_t turns_at = c.crossings.size();
+    std::vector<Enclosure> at_turns;
+    if (f.over) at_turns = enclose_at(f.over, std::span<const double>(xs).subspan(turns_at, c.turns.size()));
 
     std::vector<PointOfInterest> points;
-    for (const Search& s : searches) {
-        if (s.point.kinds != 0) points.push_back(s.point);
-    }
-    std::sort(points.begin(), points.end(), [](const auto& p, const auto& q) { return p.x < q.x; });
-    // The y-intercept of X^3 is its zero, that of X^2 its zero and minimum: one point each.
-    std::vector<PointOfInterest> merged;
-    for (const PointOfInterest& p : points) {
-        if (!merged.empty() && merged.back().x == p.x) {
-            merged.back().kinds |= p.kinds;
-        } else {
-            merged.push_back(p);
+    const auto add = [&](std::size_t i, PointKind kind) -> PointOfInterest* {
+        if (!std::isfinite(ys[i])) return nullptr;
+        points.push_back({xs[i], ys[i], 0});
+        points.back().add(kind);
+        return &points.back();
+    };
+    for (std::size_t k = 0; k < c.crossings.size(); ++k) {
+        add(k, PointKind::Zero);
+        const Crossing& z = c.crossings[k];
+        if (!z.exact && (split_point(z.left.lo, z.left.hi) || (z.right_open && split_point(z.right.lo, z.right.hi)))) {
+            found.unproven.push_back({z.left.lo, z.right.hi});
         }
     }
-    return merged;
+    for (std::size_t k = 0; k < c.turns.size(); ++k) {
+        PointOfInterest* p = add(turns_at + k, c.turns[k].kind);
+        if (p && !strict(sign_of(at_turns[k].value))) p->add(PointKind::Zero);
+    }
+    for (std::size_t k = 0; k < c.zeros.size(); ++k) add(turns_at + c.turns.size() + k, PointKind::Zero);
+    if (intercept) add(xs.size() - 1, PointKind::YIntercept);
+    found.points = merged(std::move(points));
+    if (found.points.size() > kMaxPoints) found.points.clear();
+    std::sort(found.unproven.begin(), found.unproven.end(), [](const Range& p, const Range& q) { return p.lo < q.lo; });
+    return found;
+}
+
+FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x, const WorkBudget& budget) {
+    Allowance allowance(budget);
+    allowance.add_samples(curve.xs.size());
+    return find_points(f, curve, x, allowance);
 }
 
 } // namespace calc::plot

@@ -1,29 +1,33 @@
 /**
  * @file plot_points.hpp
  * @brief The points of interest of a view: zeros, minima, maxima and the
- *        y-intercept, found on the curve as drawn and refined to the
- *        precision of doubles.
- * @details Only stretches the curve draws continuous are searched, so a pole
- *          or a jump never passes for a zero. Between neighbouring points of
- *          such a stretch:
- *          - a change of sign is a zero, narrowed to the two neighbouring
- *            doubles where the sign changes (the one with the smaller |f| is
- *            kept); a point whose value is exactly 0 between values of
- *            opposite signs is one as it stands;
- *          - a change of direction is a minimum or maximum, narrowed on a grid
- *            that keeps the best point's neighbours; then the doubles where f
- *            takes that extreme value are bracketed on both sides and their
- *            middle is reported (0 when 0 is among them), which centres the
- *            flat top that rounding leaves on a smooth extremum and finds
- *            corners such as |x| at 0. A minimum or maximum whose value is 0
- *            within the rounding of f is also a zero: a zero that touches
- *            without crossing.
- *
- *          Constant stretches have no points. More than kMaxPoints candidates
- *          (a fast oscillation, a staircase) give none at all, before any
- *          refinement. The function is evaluated in batches, one call per
- *          level for all searches together, each search asking for at most
- *          14 values per level, at most kMaxPointLevels calls.
+ *        y-intercept, proven by the formula's enclosures over intervals and
+ *        refined to the precision of doubles.
+ * @details The search starts from the cells that proved the view's curve
+ *          (Curve::cells) and looks only at stretches proven defined and
+ *          continuous, so a pole or a jump never passes for a zero. Cells are
+ *          bisected, all of a level in one batch, until on each the slope's
+ *          sign is known (f is monotone there: no turn inside, at most one
+ *          zero) or its doubles run out. Then, stretch by stretch:
+ *          - the sign of f is known at each cell's ends, from a cell whose
+ *            value excludes 0 or else from the enclosure at that x alone.
+ *            Where it changes strictly, a zero lies between: it is narrowed
+ *            by the signs at single x to the two neighbouring doubles where
+ *            the sign changes, and the one with the smaller |f| is kept. A
+ *            stretch that ends where f is exactly 0 (the edge of √X) has a
+ *            zero there;
+ *          - where the slope's sign changes from one cell to the next, past
+ *            cells whose slope may be 0 (as narrow as doubles allow), f turns:
+ *            a minimum or maximum, reported at the middle of those cells (0
+ *            when 0 is among them). This finds corners such as |x| at 0 as it
+ *            finds smooth turns, and an inflection such as x^3 at 0 is none.
+ *            A turn whose value's enclosure holds 0 is also a zero: one that
+ *            touches 0 without crossing it.
+ *          Constant cells (slope exactly 0) have no points. More than
+ *          kMaxPoints give none at all, which the unrefined cells often show
+ *          already. Cells the allowance leaves undecided make up the stretches
+ *          where points are not proven. A function known only by its values
+ *          gets its y-intercept and nothing else.
  */
 #pragma once
 
@@ -51,14 +55,14 @@ enum class PointKind : std::uint8_t {
 /// The name of each kind in the read-out, in the order of PointKind.
 inline constexpr std::array<std::string_view, 4> kPointNames{"zero", "minimum", "maximum", "y-intercept"};
 
-/// A view with more candidate points than this marks none: a cloud of dots helps nobody.
+/// A view with more points than this marks none: a cloud of dots helps nobody.
 inline constexpr std::size_t kMaxPoints = 36;
 
 /// The trace snaps to a point when the pointer is this many pixels (at scale 1) from it or closer.
 inline constexpr double kSnapPixels = 6.0;
 
-/// Evaluation calls the search makes at most for one view.
-inline constexpr int kMaxPointLevels = 100;
+/// The read-out's note where the pointer is over a stretch whose points are not proven.
+inline constexpr std::string_view kUnprovenNote = "points not proven in this stretch";
 
 /**
  * @brief A point of interest: where it is and what it is (one point may be
@@ -85,13 +89,23 @@ struct PointOfInterest {
 std::string point_name(const PointOfInterest& point);
 
 /**
+ * @brief What the search found in a view.
+ */
+struct FoundPoints {
+    std::vector<PointOfInterest> points; ///< In x order; none when there are more than kMaxPoints.
+    std::vector<Range> unproven;         ///< Stretches of x where points may lie unfound, in x order.
+};
+
+/**
  * @brief The points of interest of a view.
- * @param curve The curve drawn for the view (sample_view or refine_curve): its
- *        breaks decide the continuous stretches.
+ * @param curve The curve proven for the view (sample_view or refine_curve): its cells.
  * @param x The view's x range: the y-intercept is found when it holds 0.
- * @return The points in x order, or none when there are more than kMaxPoints.
+ * @param allowance What the search may evaluate (what the curve left of the view's budget).
  * @exception Whatever @p f throws.
  */
-std::vector<PointOfInterest> find_points(const PlotFunction& f, const Curve& curve, const Range& x);
+FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x, Allowance& allowance);
+
+/** @brief find_points with an allowance of its own. */
+FoundPoints find_points(const PlotFormula& f, const Curve& curve, const Range& x, const WorkBudget& budget = {});
 
 } // namespace calc::plot

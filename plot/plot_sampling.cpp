@@ -5,6 +5,8 @@
  */
 #include "plot_sampling.hpp"
 
+#include "plot_columns.hpp"
+#include "plot_proof.hpp"
 #include "plot_ticks.hpp"
 
 #include <algorithm>
@@ -109,15 +111,9 @@ struct Judge {
 /** @brief The bisection of all undecided intervals, one batched call per level. */
 class Refiner {
 public:
-    /**
-     * @brief Prepares the bisection for a view.
-     * @param samples How many samples were taken (the budget's points are per sample).
-     * @param start When the view's sampling began (the budget's time counts from there).
-     */
-    Refiner(const PlotFunction& f, const Judge& judge, const WorkBudget& budget, std::size_t samples,
-            std::chrono::steady_clock::time_point start)
-        : f_(f), judge_(judge), points_left_(budget.points_per_sample * samples), now_(budget.now),
-          deadline_(start + budget.time) {}
+    /** @brief Prepares the bisection for a view. */
+    Refiner(const PlotFunction& f, const Judge& judge, Allowance& allowance)
+        : f_(f), judge_(judge), allowance_(allowance) {}
 
     /**
      * @brief Queues the check of the interval between two samples, if it needs one.
@@ -171,7 +167,7 @@ private:
      * @exception Whatever the function throws.
      */
     bool level() {
-        if (tasks_.size() > points_left_ || now_() >= deadline_) return false;
+        if (!allowance_.allows(tasks_.size())) return false;
         mids_.clear();
         open_.clear();
         for (const Task& t : tasks_) {
@@ -184,7 +180,7 @@ private:
             open_.push_back(t);
         }
         values_.assign(mids_.size(), kBreak);
-        points_left_ -= mids_.size();
+        allowance_.spend(mids_.size());
         if (!mids_.empty()) f_(std::span<const double>(mids_), std::span<double>(values_));
         next_.clear();
         for (std::size_t k = 0; k < open_.size(); ++k) {
@@ -221,7 +217,7 @@ private:
         t.growing = change >= kGrowing * t.change ? t.growing + 1 : 0;
         t.change = change;
         if (t.growing >= kPoleLevels && judge_.outside(t.fa) && judge_.outside(t.fb)) {
-            found_.push_back({t.interval, t.a, kBreak, true});  // a pole; both sides have left the view
+            add_break(t);  // a pole; both sides have left the view
             return;
         }
         next_.push_back(t);
@@ -249,8 +245,11 @@ private:
      */
     void finish(const Task& t) {
         if (t.edge) return;
-        if (t.shrinking < kShrinkingLevels) found_.push_back({t.interval, std::min(t.a, t.b), kBreak, true});
+        if (t.shrinking < kShrinkingLevels) add_break(t);
     }
+
+    /** @brief A break between the ends of a task, marked right after the lower one. */
+    void add_break(const Task& t) { found_.push_back({t.interval, std::min(t.a, t.b), kBreak, true}); }
 
     /** @brief The samples with everything found between them, in x order. */
     Curve merge(std::span<const double> xs, std::span<const double> ys) {
@@ -265,7 +264,15 @@ private:
         for (std::size_t i = 0; i < xs.size(); ++i) {
             curve.xs.push_back(xs[i]);
             curve.ys.push_back(ys[i]);
+            // The value of the point after an extra of this interval: the next extra or sample, or a break.
+            const auto next_y = [&](std::vector<Extra>::const_iterator e) {
+                const auto n = std::next(e);
+                if (n != found_.end() && n->interval == i) return n->is_break ? kBreak : n->y;
+                return i + 1 < xs.size() ? ys[i + 1] : kBreak;
+            };
             for (; extra != found_.end() && extra->interval == i; ++extra) {
+                // Between points of the same value it changes nothing drawn (the sides of a step have dozens).
+                if (!extra->is_break && extra->y == curve.ys.back() && extra->y == next_y(extra)) continue;
                 curve.xs.push_back(extra->x);
                 curve.ys.push_back(extra->is_break ? kBreak : extra->y);
             }
@@ -281,9 +288,7 @@ private:
     std::vector<double> mids_;   ///< Midpoints evaluated in this level.
     std::vector<double> values_; ///< Their values.
     std::vector<Extra> found_;   ///< Everything found so far.
-    std::size_t points_left_;    ///< Points the budget still allows.
-    std::chrono::steady_clock::time_point (*now_)(); ///< The budget's clock.
-    std::chrono::steady_clock::time_point deadline_; ///< No level starts after this.
+    Allowance& allowance_;       ///< What the view may still evaluate.
 };
 
 /** @brief The scale a view gives the bisection. */
@@ -370,9 +375,28 @@ std::optional<PlotView> initial_view(std::span<const double> xs, std::span<const
     return PlotView{{lo, hi}, *y};
 }
 
-Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<const double> ys,
-                   const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = budget.now();
+namespace {
+
+/**
+ * @brief The curve the bisection found, proven when the formula has its enclosures.
+ * @exception Whatever the formula throws.
+ */
+Curve finish_curve(const PlotFormula& f, Refiner& refiner, std::span<const double> xs, std::span<const double> ys,
+                   const PlotView& view, const ColumnGrid& grid, Allowance& allowance) {
+    const bool proving = static_cast<bool>(f.over);
+    Curve curve = refiner.run(xs, ys);
+    std::vector<Cell> cells;
+    if (proving) cells = join_where_proven(f, curve, grid, allowance);
+    const std::vector<ColumnRows> rows = curve_rows(curve, grid);
+    mark_spans(curve, rows, grid);
+    if (proving) prove_columns(f, curve, std::move(cells), rows, grid, view, allowance);
+    return curve;
+}
+
+} // namespace
+
+Curve refine_curve(const PlotFormula& f, std::span<const double> xs, std::span<const double> ys,
+                   const PlotView& view, const PixelRect& area, Allowance& allowance) {
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> sx(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<double> sy(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
@@ -382,26 +406,36 @@ Curve refine_curve(const PlotFunction& f, std::span<const double> xs, std::span<
         std::stable_sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) { return xs[p] < xs[q]; });
         for (std::size_t k = 0; k < n; ++k) sx[k] = xs[order[k]], sy[k] = ys[order[k]];
     }
-    Refiner refiner(f, judge_for(view, area), budget, n, start);
+    allowance.add_samples(n);
+    Refiner refiner(f.at, judge_for(view, area), allowance);
     for (std::size_t i = 0; i + 1 < n; ++i) refiner.add_interval(i, sx[i], sy[i], sx[i + 1], sy[i + 1]);
-    return refiner.run(sx, sy);
+    return finish_curve(f, refiner, sx, sy, view, ColumnGrid(view, area), allowance);
 }
 
-Curve sample_view(const PlotFunction& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
-    const auto start = budget.now();
-    const auto columns = static_cast<std::size_t>(std::max(1.0, std::ceil(area.width)));
-    const std::size_t n = columns * kSamplesPerColumn + 1;
+Curve refine_curve(const PlotFormula& f, std::span<const double> xs, std::span<const double> ys,
+                   const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
+    Allowance allowance(budget);
+    return refine_curve(f, xs, ys, view, area, allowance);
+}
+
+Curve sample_view(const PlotFormula& f, const PlotView& view, const PixelRect& area, Allowance& allowance) {
+    // Every other sample lies on the edge of a pixel column, exactly where the proof puts it.
+    const ColumnGrid grid(view, area);
+    const std::size_t n = grid.count() * kSamplesPerColumn + 1;
     std::vector<double> xs(n);
-    const long double width = span(view.x);
-    for (std::size_t i = 0; i < n; ++i) {
-        xs[i] = static_cast<double>(view.x.lo + width * static_cast<long double>(i) / static_cast<long double>(n - 1));
-    }
+    for (std::size_t i = 0; i < n; ++i) xs[i] = grid.at(static_cast<long double>(i) / kSamplesPerColumn);
     xs.back() = view.x.hi;
     std::vector<double> ys(n, kBreak);
-    f(std::span<const double>(xs), std::span<double>(ys));
-    Refiner refiner(f, judge_for(view, area), budget, n, start);
+    f.at(std::span<const double>(xs), std::span<double>(ys));
+    allowance.add_samples(n);
+    Refiner refiner(f.at, judge_for(view, area), allowance);
     for (std::size_t i = 0; i + 1 < n; ++i) refiner.add_interval(i, xs[i], ys[i], xs[i + 1], ys[i + 1]);
-    return refiner.run(xs, ys);
+    return finish_curve(f, refiner, xs, ys, view, grid, allowance);
+}
+
+Curve sample_view(const PlotFormula& f, const PlotView& view, const PixelRect& area, const WorkBudget& budget) {
+    Allowance allowance(budget);
+    return sample_view(f, view, area, allowance);
 }
 
 } // namespace calc::plot

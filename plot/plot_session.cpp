@@ -6,6 +6,7 @@
 
 #include "plot_readout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -20,17 +21,18 @@ bool finite_view(const PlotView& v) {
 
 } // namespace
 
-PlotSession::PlotSession(std::string formula, PlotFunction f, std::span<const double> xs,
-                         std::span<const double> ys, int width, int height, double scale)
-    : formula_(std::move(formula)), f_(std::move(f)), scale_(clamp_scale(scale)),
+PlotSession::PlotSession(std::string formula, PlotFormula f, std::span<const double> xs,
+                         std::span<const double> ys, int width, int height, double scale, WorkBudget budget)
+    : formula_(std::move(formula)), f_(std::move(f)), budget_(budget), scale_(clamp_scale(scale)),
       size_(clamp_image_size(width, height, scale_)), home_(initial_view(xs, ys)) {
     if (!home_) {
         frame_ = lay_out_note(size_, formula_, scale_);
         return;
     }
     auto [view, frame] = settle(*home_, std::nullopt);
-    curve_ = refine_curve(f_, xs, ys, view, frame.area);
-    points_ = find_points(f_, curve_, view.x);
+    Allowance allowance(budget_);
+    curve_ = refine_curve(f_, xs, ys, view, frame.area, allowance);
+    points_ = find_points(f_, curve_, view.x, allowance);
     frame_ = std::move(frame);
     home_ = view;
     view_ = view;
@@ -70,8 +72,9 @@ void PlotSession::go_to(const PlotView& wanted, bool force, std::optional<Anchor
     if (!home_ || !finite_view(wanted)) return;
     auto [view, frame] = settle(wanted, anchor);
     if (!force && view == view_) return;
-    Curve curve = sample_view(f_, view, frame.area);
-    std::vector<PointOfInterest> points = find_points(f_, curve, view.x);
+    Allowance allowance(budget_);
+    Curve curve = sample_view(f_, view, frame.area, allowance);
+    FoundPoints points = find_points(f_, curve, view.x, allowance);
     view_ = view;
     curve_ = std::move(curve);
     points_ = std::move(points);
@@ -82,7 +85,7 @@ void PlotSession::go_to(const PlotView& wanted, bool force, std::optional<Anchor
 
 const PlotRenderer& PlotSession::painted() const {
     if (!frame_painted_) {
-        renderer_.draw(frame_, curve_, points_);
+        renderer_.draw(frame_, curve_, points());
         frame_painted_ = true;
         overlay_painted_ = false;
     }
@@ -159,7 +162,11 @@ std::optional<std::string> PlotSession::trace(Point pointer, bool readout_in_ima
         return std::nullopt;
     }
     const PointOfInterest* near = nearest_point(pointer);
-    const Readout readout = near ? point_readout(*near) : trace_readout(f_, to_data(view_, area, pointer).x, view_, area);
+    Readout readout = near ? point_readout(*near) : trace_readout(f_.at, to_data(view_, area, pointer).x, view_, area);
+    const auto over = [&](const Range& r) { return r.lo <= readout.x && readout.x <= r.hi; };
+    if (!near && std::any_of(unproven().begin(), unproven().end(), over)) {
+        readout.text += "   " + std::string(kUnprovenNote);
+    }
     overlay_.marker = Marker{{readout.x, readout.fx}, readout_in_image ? readout.text : std::string()};
     overlay_painted_ = false;
     return readout.text;
@@ -169,7 +176,7 @@ const PointOfInterest* PlotSession::nearest_point(Point pointer) const {
     const PixelRect area = plot_area();
     const PointOfInterest* nearest = nullptr;
     double best = kSnapPixels * scale_;
-    for (const PointOfInterest& p : points_) {
+    for (const PointOfInterest& p : points()) {
         const Point at = to_pixel(view_, area, {p.x, p.y});
         const double distance = std::hypot(at.x - pointer.x, at.y - pointer.y);
         if (area.contains(at) && distance <= best) nearest = &p, best = distance;

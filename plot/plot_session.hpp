@@ -26,7 +26,9 @@
  *          than min_image_size(scale()) (wm minsize).
  *
  *          Every call that changes the view samples the formula again over the
- *          new view, so the curve is exact at any zoom. When the formula throws
+ *          new view, so the curve is exact at any zoom; with the formula's
+ *          enclosures each view is proven (plot_proof.hpp) and its points
+ *          found (plot_points.hpp) within one WorkBudget. When the formula throws
  *          (std::exception), the call lets it through and the session keeps
  *          the view and frame it had. A view whose ends are not finite is
  *          refused (nothing changes); any other is first made drawable by
@@ -59,16 +61,18 @@ public:
      *          continuity between neighbours checked by evaluating @p f
      *          between them); x spans the samples and y follows their bulk.
      * @param formula The formula as typed, for the title (UTF-8).
-     * @param f The formula as a batch function; kept and called on every change of view.
+     * @param f The formula in batches, at points and (when known) over
+     *        intervals; kept and called on every change of view.
      * @param xs The samples' abscissas (the "Graph" key's 1000 from -10 to 10).
      * @param ys The formula's values there.
      * @param width Image width (clamped by clamp_image_size()).
      * @param scale The screen's scale (clamped by clamp_scale()): fonts, lines
      *        and spacing are drawn this many times their size at 96 DPI.
+     * @param budget The work each view may take.
      * @exception Whatever @p f throws.
      */
-    PlotSession(std::string formula, PlotFunction f, std::span<const double> xs, std::span<const double> ys,
-                int width = kDefaultWidth, int height = kDefaultHeight, double scale = 1.0);
+    PlotSession(std::string formula, PlotFormula f, std::span<const double> xs, std::span<const double> ys,
+                int width = kDefaultWidth, int height = kDefaultHeight, double scale = 1.0, WorkBudget budget = {});
 
     /** @brief The formula as typed. */
     [[nodiscard]] const std::string& formula() const { return formula_; }
@@ -83,7 +87,9 @@ public:
     /** @brief The curve shown. */
     [[nodiscard]] const Curve& curve() const { return curve_; }
     /** @brief The zeros, minima, maxima and y-intercept of the view shown, in x order (paint_frame() rings them). */
-    [[nodiscard]] const std::vector<PointOfInterest>& points() const { return points_; }
+    [[nodiscard]] const std::vector<PointOfInterest>& points() const { return points_.points; }
+    /** @brief Stretches of the view's x where points may lie that were not proven in time. */
+    [[nodiscard]] const std::vector<Range>& unproven() const { return points_.unproven; }
     /** @brief The frame's layout: size, plot area, ticks and every text with its box. */
     [[nodiscard]] const FrameLayout& frame() const { return frame_; }
     /** @brief What is drawn over the frame: the trace marker and the rubber band. */
@@ -164,7 +170,8 @@ public:
      *        as the read-out shows it and f computed there, and the read-out.
      * @details Within kSnapPixels of a point of interest the marker sits on
      *          the point and the read-out names it with every digit of x and
-     *          f(x) ("minimum   x = …   f(x) = …").
+     *          f(x) ("minimum   x = …   f(x) = …"). Elsewhere over a stretch
+     *          whose points are not proven, the read-out ends with kUnprovenNote.
      * @param pointer Pointer position in image pixels.
      * @param readout_in_image Whether the read-out is also drawn beside the marker.
      * @return The read-out "x = …   f(x) = …", or none when the pointer is off
@@ -210,13 +217,14 @@ private:
     void frame_changed() { frame_painted_ = false; }
 
     std::string formula_;           ///< The formula as typed.
-    PlotFunction f_;
+    PlotFormula f_;
+    WorkBudget budget_;             ///< What each view may take.
     double scale_;                  ///< Fonts, lines and spacing relative to 96 DPI.
     ImageSize size_;
     std::optional<PlotView> home_;  ///< The first view; none when nothing is finite.
     PlotView view_{};               ///< The view shown.
     Curve curve_;                   ///< The curve shown.
-    std::vector<PointOfInterest> points_; ///< Its points of interest.
+    FoundPoints points_;            ///< Its points of interest.
     FrameLayout frame_;             ///< The frame's layout.
     Overlay overlay_;               ///< The trace marker and the rubber band.
     mutable PlotRenderer renderer_; ///< The image, painted on demand.

@@ -45,6 +45,8 @@ inline constexpr Rgb kReadoutBoxColour = theme::kReadoutBox;
 
 /// Width of the curve in pixels.
 inline constexpr double kCurveWidth = 2.0;
+/// Opacity of the curve's colour where a column's rows are not proven: a light shade, never a line.
+inline constexpr double kUnprovenAlpha = 0.3;
 /**
  * @brief Width of the plot's thin lines (grid, axes, tick marks, guide, band)
  *        at a scale: whole pixels, so they stay crisp.

@@ -365,16 +365,18 @@ public:
      *          window is shown, which costs the X server nothing, and the
      *          exposure that follows the map puts the pixels in.
      * @param already_open how many plot windows were open before this one
+     * @param over the formula over intervals of x, which proves what the window draws
      * @exception std::runtime_error when Tk, the X server or drawing fails; whatever @p f throws
      */
     void show(int already_open, const std::string& formula, const plot::PlotFunction& f,
-              const std::vector<double>& xs, const std::vector<double>& ys) {
+              const interval::EnclosureFunction& over, const std::vector<double>& xs, const std::vector<double>& ys) {
         const plot::PlotPlacement at = place(already_open);
         tcl::call(interp_, "wm", "geometry", top_, geometry(at));
         // Tk gives the withdrawn window its size and the grid lays it out now, not after the map.
         fit_status_line(at.window.width);
         tcl::call(interp_, "update", "idletasks");
-        session_.emplace(formula, f, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_), scale_);
+        session_.emplace(formula, plot::PlotFormula{f, over}, xs, ys, Tk_Width(area_win_), Tk_Height(area_win_),
+                         scale_);
         // Painted in the program's memory before the window is shown: the
         // exposure that follows its map puts the pixels in at once.
         paint();
@@ -396,9 +398,13 @@ public:
         const plot::ImageSize size = plot::default_image_size(scale_);
         fit_status_line(size.width);
         const std::vector<double> xs{-1, 0, 1};
-        session_.emplace("X", [](std::span<const double> at, std::span<double> out) {
-            std::copy(at.begin(), at.end(), out.begin());
-        }, xs, xs, size.width, size.height, scale_);
+        // The variable itself, with its enclosures, so the proof's paths are warmed up too.
+        const plot::PlotFormula identity{
+            [](std::span<const double> at, std::span<double> out) { std::copy(at.begin(), at.end(), out.begin()); },
+            [](std::span<const interval::Interval> over, std::span<interval::Enclosure> out) {
+                for (std::size_t i = 0; i < over.size(); ++i) out[i] = interval::Enclosure::variable(over[i]);
+            }};
+        session_.emplace("X", identity, xs, xs, size.width, size.height, scale_);
         paint();
     }
 
@@ -1114,7 +1120,7 @@ void enter_options(Tcl_Interp* interp) {
 }
 
 void open_window(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-                 const std::vector<double>& xs, const std::vector<double>& ys) {
+                 const std::vector<double>& xs, const std::vector<double>& ys, const interval::EnclosureFunction& over) {
     hold_fonts(interp);
     enter_options(interp);
     auto& open = registry(interp).windows;
@@ -1125,7 +1131,7 @@ void open_window(Tcl_Interp* interp, const std::string& formula, const plot::Plo
     open.emplace(path, std::move(window));
     try {
         w.build(std::string(kWindowTitlePrefix) + std::string(plot::kTitlePrefix) + formula);
-        w.show(already_open, formula, f, xs, ys);
+        w.show(already_open, formula, f, over, xs, ys);
     } catch (...) {
         tcl::try_call(interp, "destroy", path);
         open.erase(path);

@@ -11,7 +11,8 @@
  *          may throw, so both halves must come from one build: the same
  *          compiler, standard library and plot headers. Each table starts with
  *          the stamp of the build it comes from (the project's version and a
- *          hash of this header and of the plot core's headers), and the loader
+ *          hash of this header, of the plot core's headers and of the interval
+ *          library's they include), and the loader
  *          compares those first bytes before it touches anything else: a
  *          library of another build is refused, never called. The comparison
  *          stops at the first byte that differs, so a table of another layout
@@ -19,6 +20,7 @@
  */
 #pragma once
 
+#include "interval.hpp"
 #include "plot_sampling.hpp"
 #include "plot_view.hpp"
 #include "plot_windows_stamp.hpp"
@@ -51,7 +53,7 @@ struct PlotWindowState {
 struct PlotWindowCalls {
     PlotWindowsStamp stamp;  ///< the library's build: first, so the loader of any build can compare it
     void (*show)(Tcl_Interp* interp, const std::string& formula, const plot::PlotFunction& f,
-                 const std::vector<double>& xs, const std::vector<double>& ys);
+                 const std::vector<double>& xs, const std::vector<double>& ys, const interval::EnclosureFunction& over);
     void (*prepare)(Tcl_Interp* interp);
 };
 

@@ -15,9 +15,14 @@
  *          - texts that lie on the image and overlap none other;
  *          - an image of the size asked for, clamped, painted without fault.
  *          A formula that throws is allowed: the session keeps what it had.
+ *          Last, for a typed formula, which comes with its enclosures: every
+ *          value it takes (run exactly in MPFR) in the middle of each pixel
+ *          column of the view shown is drawn in that column.
  */
 #include "graph_command.hpp"
+#include "graph_expr.hpp"
 #include "plot_session.hpp"
+#include "plot_truth.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -146,6 +151,7 @@ void fuzz_plot(const std::uint8_t* data, std::size_t size) {
     const bool typed = in.ConsumeIntegralInRange(0, 3) != 0;
     std::string formula;
     calc::plot::PlotFunction f;
+    calc::interval::EnclosureFunction over;
     std::vector<double> xs = calc::graph_samples();
     std::vector<double> ys(xs.size());
     if (typed) {
@@ -153,6 +159,7 @@ void fuzz_plot(const std::uint8_t* data, std::size_t size) {
         calc::GraphOutcome outcome = calc::prepare_graph(formula);
         if (outcome.failure) return;
         f = std::move(outcome.curve);
+        over = std::move(outcome.enclosure);
         xs = std::move(outcome.xs);
         ys = std::move(outcome.ys);
     } else {
@@ -168,7 +175,7 @@ void fuzz_plot(const std::uint8_t* data, std::size_t size) {
     const double scale = in.ConsumeBool() ? in.ConsumeIntegralInRange(2, 8) / 2.0 : in.ConsumeFloatingPoint<double>();
     std::optional<PlotSession> session;
     try {
-        session.emplace(formula, f, xs, ys, width, height, scale);
+        session.emplace(formula, calc::plot::PlotFormula{f, over}, xs, ys, width, height, scale);
     } catch (const std::exception&) {
         return;  // the formula failed between the samples: no window opens
     }
@@ -188,6 +195,12 @@ void fuzz_plot(const std::uint8_t* data, std::size_t size) {
     // Painting last, once: it reads everything the events left behind.
     const calc::plot::PlotImage img = session->image();
     require(img.width == session->frame().width && img.height == session->frame().height, "painted size");
+    if (typed && session->has_plot()) {
+        const calc::CompiledFormula exact = calc::compile_graph_formula(calc::rewrite_graph_text(formula));
+        constexpr double kMiddle[] = {0.5};
+        const auto undrawn = calc::test::undrawn_value(exact, session->curve(), session->view(), session->plot_area(), kMiddle);
+        require(!undrawn, undrawn.value_or(""));
+    }
 }
 
 } // namespace

@@ -2,14 +2,19 @@
  * @file test_plot_trace.cpp
  * @brief The trace of a plot window on real Tk: near a zero, minimum, maximum
  *        or y-intercept the read-out names it with every digit; elsewhere the
- *        f(x) it shows is the formula at the x it shows.
+ *        f(x) it shows is the formula at the x it shows. A spike no sample
+ *        comes near rises in the window, and its ring names its maximum.
  */
 #include "controller_fixture.hpp"
 #include "graph_command.hpp"
 #include "plot_loader.hpp"
 #include "window_probe.hpp"
+#include "plot_style.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
+#include <tk.h>
 
 #include <array>
 #include <charconv>
@@ -46,6 +51,25 @@ protected:
         tcl::call(in, "event", "generate", top + ".area", "<Motion>", "-x", x, "-y", y);
         tcl::call(in, "update");
         return state(top).readout;
+    }
+
+    /** @brief Whether the pixel of the plot area at a column and row is mostly the curve's colour. */
+    bool curve_at(const std::string& top, int x, int y) {
+        Display* display = Tk_Display(Tk_MainWindow(in));
+        XSync(display, False);
+        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        const int red = static_cast<int>((p >> 16) & 0xFF);
+        const int green = static_cast<int>((p >> 8) & 0xFF);
+        const int blue = static_cast<int>(p & 0xFF);
+        // Half of how far the curve's green stands out over the plot's background.
+        constexpr auto curve = calc::plot::kCurveColour;
+        constexpr auto plot = calc::plot::kPlotColour;
+        return 2 * (green - red) >= (curve.green - curve.red) - (plot.green - plot.red) &&
+               2 * (green - blue) >= (curve.green - curve.blue) - (plot.green - plot.blue);
     }
 
     /** @brief The image pixel (its column and row) of a data point. */
@@ -178,6 +202,26 @@ TEST_F(PlotTraceTest, TheNamedReadOutShowsWholeBesideTheButtonAtEverySize) {
             EXPECT_GE(text.x, 0);
         }
     }
+}
+
+TEST_F(PlotTraceTest, ASpikeBetweenTheSamplesRisesAndItsRingNamesItsMaximum) {
+    // A millionth wide: no sample of the first view comes within 0.01 of it.
+    const std::string top = graph("X^2+5/(1+(1000000*X-271828)^2)");
+    const calc::PlotWindowState s = state(top);
+    const auto foot = pixel_of(s, 0.271828, 0.271828 * 0.271828);
+    const auto peak = pixel_of(s, 0.271828, 5.0);
+    ASSERT_GE(foot[1] - peak[1], 10) << "the spike should be many rows tall";
+    // Every row from above the parabola up to the peak is the curve's, in the spike's column or beside it.
+    for (int row = peak[1] + 1; row < foot[1] - 2; ++row) {
+        const bool drawn = curve_at(top, foot[0] - 1, row) || curve_at(top, foot[0], row) || curve_at(top, foot[0] + 1, row);
+        EXPECT_TRUE(drawn) << "row " << row << " of the spike's column";
+    }
+    // Ten columns away the curve is the parabola alone.
+    EXPECT_FALSE(curve_at(top, foot[0] + 10, peak[1] + 2));
+    // The ring at the top names the maximum with every digit.
+    const std::string readout = trace_at(top, peak[0] + 2, peak[1] + 1);
+    EXPECT_EQ(readout.rfind("maximum   x = 0.27182", 0), 0U) << readout;
+    EXPECT_NEAR(number_after(readout, "f(x) = ").value, 5.0739, 1e-4) << readout;
 }
 
 } // namespace

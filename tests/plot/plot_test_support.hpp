@@ -39,6 +39,11 @@ namespace plot_test {
 inline const calc::plot::WorkBudget kNoDeadline{calc::plot::WorkBudget{}.points_per_sample, std::chrono::hours(1)};
 
 /**
+ * @brief A formula the "Graph" key read, at points and over intervals, as the plot takes it.
+ */
+inline calc::plot::PlotFormula formula(const calc::GraphOutcome& graph) { return {graph.curve, graph.enclosure}; }
+
+/**
  * @brief The "Graph" key's own samples, from the engine that makes them.
  * @return 1000 abscissas from -10 to 10.
  */

@@ -38,15 +38,13 @@ constexpr PixelRect kArea{40, 55, 580, 335};
 std::vector<PointOfInterest> points_of(const std::string& formula, const std::optional<PlotView>& view) {
     const calc::GraphOutcome graph = calc::prepare_graph(formula);
     EXPECT_FALSE(graph.failure.has_value()) << formula;
-    if (view) {
-        return calc::plot::find_points(graph.curve, calc::plot::sample_view(graph.curve, *view, kArea, plot_test::kNoDeadline),
-                                       view->x);
-    }
+    const calc::plot::PlotFormula f = plot_test::formula(graph);
+    calc::plot::Allowance allowance(plot_test::kNoDeadline);
+    if (view) return calc::plot::find_points(f, calc::plot::sample_view(f, *view, kArea, allowance), view->x, allowance).points;
     const auto first = calc::plot::initial_view(graph.xs, graph.ys);
     EXPECT_TRUE(first.has_value()) << formula;
-    const auto curve =
-        calc::plot::refine_curve(graph.curve, graph.xs, graph.ys, *first, kArea, plot_test::kNoDeadline);
-    return calc::plot::find_points(graph.curve, curve, first->x);
+    const auto curve = calc::plot::refine_curve(f, graph.xs, graph.ys, *first, kArea, allowance);
+    return calc::plot::find_points(f, curve, first->x, allowance).points;
 }
 
 /**
@@ -153,7 +151,7 @@ int ring_pixels(const calc::plot::PlotImage& img, calc::plot::Point at) {
 
 TEST(PlotPoints, SessionRingsThePointsAndTheTraceSnapsToThem) {
     const calc::GraphOutcome graph = calc::prepare_graph("X^3-X");
-    calc::plot::PlotSession session("X^3-X", graph.curve, graph.xs, graph.ys);
+    calc::plot::PlotSession session("X^3-X", plot_test::formula(graph), graph.xs, graph.ys);
     session.show(PlotView{{-2, 2}, {-1, 1}});
     plot_test::save_png(session.renderer(), "points");
     const PixelRect area = session.plot_area();

@@ -139,11 +139,16 @@ void expect_labels_apart(const std::vector<LabelBox>& labels, int width, int hei
 }
 
 /**
- * @brief A session as the "Graph" key opens it.
+ * @brief A session as the "Graph" key opens it: with the formula read by the
+ *        graph language, enclosures and all, where the language reads it,
+ *        else with the function's values alone.
  * @param formula As typed.
+ * @param f The same function, for a formula the language does not read.
  */
 PlotSession open_plot(const std::string& formula, const std::function<double(double)>& f,
                       int width = calc::plot::kDefaultWidth, int height = calc::plot::kDefaultHeight) {
+    const calc::GraphOutcome graph = calc::prepare_graph(formula);
+    if (!graph.failure) return PlotSession(formula, plot_test::formula(graph), graph.xs, graph.ys, width, height);
     const auto xs = graph_xs();
     return PlotSession(formula, batch(f), xs, values(f, xs), width, height);
 }
