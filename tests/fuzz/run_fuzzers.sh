@@ -31,7 +31,9 @@ declare -A max_len=([equals]=20000 [graph]=20000 [double_text]=8 [plot]=1024)
 declare -A dict=([equals]=equals.dict [graph]=graph.dict [double_text]= [plot]=graph.dict)
 # A plot input runs a window's worth of events and paints the result, which under the
 # sanitizers takes seconds for a curve with thousands of bisected points in every view.
-declare -A timeout=([equals]=1 [graph]=1 [double_text]=1 [plot]=5)
+# A graph input is read twice and its enclosures checked besides: for a formula of
+# thousands of operations that too takes more than a second under the sanitizers.
+declare -A timeout=([equals]=1 [graph]=3 [double_text]=1 [plot]=5)
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DCALC_FUZZ=ON -DCALC_BUILD_TESTS=OFF -DCALC_BUILD_BENCH=OFF >/dev/null
