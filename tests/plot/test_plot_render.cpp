@@ -13,6 +13,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -442,6 +443,34 @@ TEST(PlotRender, OverlayChangesNoPixelOutsideItsDamage) {
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(changed > 0, damage.has_value());
     }
+}
+
+TEST(PlotRender, BarsWrittenIntoTheImageAreWhatCairoFills) {
+    // A fast wave draws a bar down every pixel column; the painter writes them
+    // into an image itself, and lets cairo fill them on any other surface.
+    PlotSession session = open_plot("1/(X*100-X*100//1-1/2)", [](double x) {
+        return 1 / (x * 100 - std::floor(x * 100) - 0.5);
+    });
+    const auto& frame = session.frame();
+    const auto& marks = session.curve().marks;
+    ASSERT_GT(std::count_if(marks.begin(), marks.end(),
+                            [](const calc::plot::ColumnMark& m) { return m.kind == calc::plot::MarkKind::Span; }),
+              100);
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rec = cairo_create(recording);
+    calc::plot::paint_frame(rec, frame, session.curve(), session.points());
+    cairo_destroy(rec);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_flush(s);
+    const auto replayed =
+        rows({cairo_image_surface_get_data(s), frame.width, frame.height, cairo_image_surface_get_stride(s)});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(replayed, painted(frame, session.curve(), session.points(), std::nullopt));
 }
 
 TEST(PlotRender, RubberBandIsDrawnOverTheFrameAndZooms) {
