@@ -253,10 +253,23 @@ private:
 
     /** @brief The samples with everything found between them, in x order. */
     Curve merge(std::span<const double> xs, std::span<const double> ys) {
+        // Counted into their intervals first: a fast wave finds sixty thousand
+        // points, and sorting them all at once took a tenth of a zoom step.
+        std::vector<std::size_t> first(xs.size() + 1);
+        for (const Extra& e : found_) ++first[e.interval + 1];
+        std::partial_sum(first.begin(), first.end(), first.begin());
+        std::vector<Extra> by_interval(found_.size());
+        for (const Extra& e : found_) by_interval[first[e.interval]++] = e;
+        found_ = std::move(by_interval);
         // A decided break sorts after the point it follows, at the same x.
-        std::sort(found_.begin(), found_.end(), [](const Extra& p, const Extra& q) {
-            return std::tie(p.interval, p.x, p.is_break) < std::tie(q.interval, q.x, q.is_break);
-        });
+        const auto in_order = [](const Extra& p, const Extra& q) {
+            return std::tie(p.x, p.is_break) < std::tie(q.x, q.is_break);
+        };
+        // Placing moved first[i] to the end of interval i's points.
+        for (std::size_t i = 0, from = 0; i < xs.size(); from = first[i++]) {
+            std::sort(found_.begin() + static_cast<std::ptrdiff_t>(from),
+                      found_.begin() + static_cast<std::ptrdiff_t>(first[i]), in_order);
+        }
         Curve curve;
         curve.xs.reserve(xs.size() + found_.size());
         curve.ys.reserve(xs.size() + found_.size());
