@@ -16,6 +16,7 @@
 #include "tk_session.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,30 @@ std::string unnumbered(std::string text, const std::string& plot) {
     return text;
 }
 
+/**
+ * @brief The options a widget's configure lists, each as its five fields
+ *        (option, resource, class, default, value); aliases such as -bd are left out.
+ */
+std::vector<std::array<std::string, 5>> options_of(Tcl_Interp* in, const std::string& widget) {
+    tcl::call(in, widget, "configure");
+    Tcl_Obj* listed = Tcl_GetObjResult(in);
+    Tcl_IncrRefCount(listed);
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    Tcl_ListObjGetElements(nullptr, listed, &count, &items);
+    std::vector<std::array<std::string, 5>> options;
+    for (int k = 0; k < count; ++k) {
+        int fields = 0;
+        Tcl_Obj** field = nullptr;
+        Tcl_ListObjGetElements(nullptr, items[k], &fields, &field);
+        if (fields != 5) continue;
+        std::array<std::string, 5>& o = options.emplace_back();
+        for (std::size_t f = 0; f < o.size(); ++f) o[f] = Tcl_GetString(field[f]);
+    }
+    Tcl_DecrRefCount(listed);
+    return options;
+}
+
 /** @brief Every option's value of every widget of both windows, by path and option, the plot window unnumbered. */
 std::map<std::string, std::string> look(Tcl_Interp* in, const std::string& plot) {
     std::map<std::string, std::string> values;
@@ -209,19 +234,7 @@ std::map<std::string, std::string> look(Tcl_Interp* in, const std::string& plot)
         // The plot area is a bare window, with no options.
         if (tcl::call(in, "info", "commands", paths[i]).empty()) continue;
         const std::string name = unnumbered(paths[i], plot);
-        tcl::call(in, paths[i], "configure");
-        Tcl_Obj* options = Tcl_GetObjResult(in);
-        Tcl_IncrRefCount(options);
-        int count = 0;
-        Tcl_Obj** items = nullptr;
-        Tcl_ListObjGetElements(nullptr, options, &count, &items);
-        for (int k = 0; k < count; ++k) {
-            int fields = 0;
-            Tcl_Obj** field = nullptr;
-            Tcl_ListObjGetElements(nullptr, items[k], &fields, &field);
-            if (fields == 5) values[name + " " + Tcl_GetString(field[0])] = unnumbered(Tcl_GetString(field[4]), plot);
-        }
-        Tcl_DecrRefCount(options);
+        for (const auto& o : options_of(in, paths[i])) values[name + " " + o[0]] = unnumbered(o[4], plot);
     }
     return values;
 }
@@ -316,27 +329,14 @@ TEST(TkOptions, EveryOptionTkLooksUpIsInTheTables) {
     for (const auto& c : classes) {
         SCOPED_TRACE(c.command);
         tcl::call(in, c.command, ".probe");
-        tcl::call(in, ".probe", "configure");
-        Tcl_Obj* options = Tcl_GetObjResult(in);
-        Tcl_IncrRefCount(options);
-        int count = 0, looked_up = 0;
-        Tcl_Obj** items = nullptr;
-        Tcl_ListObjGetElements(nullptr, options, &count, &items);
-        for (int k = 0; k < count; ++k) {
-            int fields = 0;
-            Tcl_Obj** field = nullptr;
-            Tcl_ListObjGetElements(nullptr, items[k], &fields, &field);
-            if (fields != 5) continue;  // an alias such as -bd
-            ++looked_up;
-            const std::string option = Tcl_GetString(field[0]);
-            const auto in_table = std::find_if(c.table.begin(), c.table.end(), [&](const tk::Option& o) {
-                return o.option == option && o.resource == std::string(Tcl_GetString(field[1])) &&
-                       o.resource_class == std::string(Tcl_GetString(field[2]));
+        const auto options = options_of(in, ".probe");
+        for (const auto& o : options) {
+            const auto in_table = std::find_if(c.table.begin(), c.table.end(), [&](const tk::Option& t) {
+                return t.option == o[0] && t.resource == o[1] && t.resource_class == o[2];
             });
-            EXPECT_NE(in_table, c.table.end()) << option;
+            EXPECT_NE(in_table, c.table.end()) << o[0];
         }
-        EXPECT_EQ(static_cast<std::size_t>(looked_up), c.table.size());
-        Tcl_DecrRefCount(options);
+        EXPECT_EQ(options.size(), c.table.size());
         tcl::call(in, "destroy", ".probe");
     }
 }

@@ -86,6 +86,37 @@ protected:
         tcl::call(in, "update");
     }
 
+    /**
+     * @brief Puts the real pointer on the calculator, so that a plot window
+     *        mapped again under it sends no crossing of its own.
+     */
+    void rest_pointer_on_calculator() {
+        Display* display = Tk_Display(Tk_MainWindow(in));
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
+                     std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2,
+                     std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
+        XSync(display, False);
+    }
+
+    /** @brief The pixels the X server shows in a plot window's area, once its events are handled. */
+    std::vector<unsigned long> shown_pixels(const std::string& top) {
+        Display* display = Tk_Display(Tk_MainWindow(in));
+        tcl::call(in, "update");
+        XSync(display, False);
+        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, window, &a);
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
     /** @brief The outer rectangle of a toplevel on the screen. */
     calc::plot::ScreenRect rect(const std::string& top) {
         const auto n = [&](const char* what) { return std::stoi(tcl::call(in, "winfo", what, top)); };
@@ -352,28 +383,8 @@ TEST_F(PlotWindowTest, TheWindowShowsTheOverlayOnlyWhereItIsNow) {
     const PlotWindowState s = state(top);
     const double cx = std::floor(s.area.left + s.area.width / 3);
     const double cy = std::floor(s.area.top + s.area.height / 2);
-    // The real pointer rests on the calculator, so a window mapped again under
-    // it sends no crossing of its own.
-    Display* display = Tk_Display(Tk_MainWindow(in));
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
-                 std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2, std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
-    XSync(display, False);
-    const auto shown = [&] {
-        tcl::call(in, "update");
-        XSync(display, False);
-        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
-        XWindowAttributes a{};
-        XGetWindowAttributes(display, window, &a);
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
-                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
-        std::vector<unsigned long> pixels;
-        for (int y = 0; y < a.height; ++y) {
-            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
-        }
-        XDestroyImage(image);
-        return pixels;
-    };
+    rest_pointer_on_calculator();
+    const auto shown = [&] { return shown_pixels(top); };
     const auto changed = [](const std::vector<unsigned long>& from, const std::vector<unsigned long>& to) {
         std::size_t n = from.size() == to.size() ? 0 : std::max(from.size(), to.size());
         for (std::size_t i = 0; i < std::min(from.size(), to.size()); ++i) n += from[i] != to[i];
@@ -468,28 +479,9 @@ TEST_F(PlotWindowTest, EveryWindowNamesItselfTheXWay) {
 TEST_F(PlotWindowTest, AnIdleWindowLetsItsImageGoAndPaintsItAgainWhenExposed) {
     const std::string top = graph("X^2");
     const PlotWindowState s = state(top);
-    Display* display = Tk_Display(Tk_MainWindow(in));
-    // The real pointer rests on the calculator: the window mapped again sends no crossing of its own.
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0,
-                 std::stoi(tcl::call(in, "winfo", "rootx", ".")) + 2, std::stoi(tcl::call(in, "winfo", "rooty", ".")) + 2);
-    XSync(display, False);
+    rest_pointer_on_calculator();
     pointer(top, "<Motion>", std::floor(s.area.left + s.area.width / 3), std::floor(s.area.top + s.area.height / 2));
-    const auto shown = [&] {
-        tcl::call(in, "update");
-        XSync(display, False);
-        const auto window = static_cast<Window>(std::stoul(tcl::call(in, "winfo", "id", top + ".area"), nullptr, 0));
-        XWindowAttributes a{};
-        XGetWindowAttributes(display, window, &a);
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
-                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-        if (image == nullptr) throw std::runtime_error("cannot read the plot area");
-        std::vector<unsigned long> pixels;
-        for (int y = 0; y < a.height; ++y) {
-            for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
-        }
-        XDestroyImage(image);
-        return pixels;
-    };
+    const auto shown = [&] { return shown_pixels(top); };
     const std::vector<unsigned long> before = shown();
     ASSERT_TRUE(state(top).marker);
     // Idle for longer than the window keeps its image.
