@@ -78,11 +78,11 @@ public:
             for (auto& [k, font] : descriptions_) pango_font_description_free(font);
             descriptions_.clear();
         }
-        const FontSpec spec = kFonts[static_cast<std::size_t>(font)];
+        const FontSpec face = kFonts[static_cast<std::size_t>(font)];
         PangoFontDescription* d = pango_font_description_new();
         pango_font_description_set_family(d, std::string(kFontFamilies).c_str());
-        pango_font_description_set_absolute_size(d, std::round(spec.pixels * scale * PANGO_SCALE));
-        pango_font_description_set_weight(d, static_cast<PangoWeight>(spec.weight));
+        pango_font_description_set_absolute_size(d, std::round(face.pixels * scale * PANGO_SCALE));
+        pango_font_description_set_weight(d, static_cast<PangoWeight>(face.weight));
         return descriptions_.emplace(key, d).first->second;
     }
 

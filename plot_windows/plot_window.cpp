@@ -193,11 +193,11 @@ void hold_fonts(Tcl_Interp* interp) {
     Registry& table = registry(interp);
     Tk_Window main = Tk_MainWindow(interp);
     if (!table.fonts.empty() || main == nullptr) return;
-    for (const theme::FontSpec& spec : kFonts) {
-        if (tcl::try_call(interp, "font", "configure", spec.name) != TCL_OK) {
-            tcl::call(interp, "font", "create", spec.name, "-family", spec.family, "-size", spec.points);
+    for (const theme::FontSpec& face : kFonts) {
+        if (tcl::try_call(interp, "font", "configure", face.name) != TCL_OK) {
+            tcl::call(interp, "font", "create", face.name, "-family", face.family, "-size", face.points);
         }
-        Tcl_Obj* name = tcl::obj(spec.name);
+        Tcl_Obj* name = tcl::obj(face.name);
         Tcl_IncrRefCount(name);
         Tk_Font font = Tk_AllocFontFromObj(interp, main, name);
         Tcl_DecrRefCount(name);
